@@ -1,0 +1,128 @@
+#include "processor/PluginProcessor.h"
+
+#include "processor/Parameters.h"
+
+OstrelVeruriProcessor::OstrelVeruriProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, stateType, createLayout()),
+      engine (fetchParameterPointers(), published)
+{
+}
+
+EngineParameters OstrelVeruriProcessor::fetchParameterPointers()
+{
+    auto raw = [this] (const char* id) { return apvts.getRawParameterValue (id); };
+
+    EngineParameters p;
+    p.rate = raw (ParamIDs::rate);
+    p.depth = raw (ParamIDs::depth);
+    p.spread = raw (ParamIDs::spread);
+    p.swirl = raw (ParamIDs::swirl);
+    p.width = raw (ParamIDs::width);
+    p.lush = raw (ParamIDs::lush);
+    p.mix = raw (ParamIDs::mix);
+    p.output = raw (ParamIDs::output);
+    p.bloom = raw (ParamIDs::bloom);
+    p.bloomOn = raw (ParamIDs::bloomOn);
+    p.split[0] = raw (ParamIDs::split1);
+    p.split[1] = raw (ParamIDs::split2);
+    p.split[2] = raw (ParamIDs::split3);
+    p.amount[0] = raw (ParamIDs::amtLow);
+    p.amount[1] = raw (ParamIDs::amtBody);
+    p.amount[2] = raw (ParamIDs::amtMids);
+    p.amount[3] = raw (ParamIDs::amtAir);
+    return p;
+}
+
+void OstrelVeruriProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    bypassFader.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    engine.prepare (sampleRate, bypassFader.getMaxBlock());
+    prepared = true;
+}
+
+bool OstrelVeruriProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+
+    return in == out || (in == juce::AudioChannelSet::mono() && out == juce::AudioChannelSet::stereo());
+}
+
+void OstrelVeruriProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    bypassFader.target = 1.0f;
+    processSubBlocks (buffer);
+}
+
+void OstrelVeruriProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    bypassFader.target = 0.0f;
+    processSubBlocks (buffer);
+}
+
+void OstrelVeruriProcessor::processSubBlocks (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // Hosts prepare before processing; a block that arrives earlier has
+    // nothing to render into, so it is passed through untouched.
+    if (! prepared || buffer.getNumSamples() == 0)
+        return;
+
+    const auto mainIn = getMainBusNumInputChannels();
+    const auto mainOut = getMainBusNumOutputChannels();
+    const auto totalIn = getTotalNumInputChannels();
+    const auto totalOut = getTotalNumOutputChannels();
+
+    bypassFader.processInSubBlocks (buffer, mainIn, mainOut, [&] (juce::AudioBuffer<float>& subBlock) noexcept {
+        engine.renderBlock (subBlock, totalIn, totalOut);
+    });
+}
+
+juce::AudioProcessorEditor* OstrelVeruriProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void OstrelVeruriProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto copy = apvts.copyState();
+
+    if (const auto xml = copy.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void OstrelVeruriProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType))
+        return;
+
+    // A root spelled in other letter case is accepted, but the tree keeps its
+    // own type so every block saved afterwards has the root projects expect.
+    juce::ValueTree restored (apvts.state.getType());
+    restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+
+    // A parameter missing from the block keeps its value. The framework would
+    // add an empty child for it and so reset it to its default.
+    for (auto* parameter : getParameters())
+    {
+        const auto& id = static_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+
+        if (! restored.getChildWithProperty ("id", id).isValid())
+            restored.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", apvts.getRawParameterValue (id)->load() } }),
+                                  nullptr);
+    }
+
+    apvts.replaceState (restored);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new OstrelVeruriProcessor();
+}

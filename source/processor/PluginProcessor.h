@@ -1,0 +1,61 @@
+#pragma once
+
+#include "dsp/ChorusEngine.h"
+#include "dsp/PublishedValues.h"
+#include "processor/BypassFader.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class OstrelVeruriProcessor final : public juce::AudioProcessor
+{
+public:
+    OstrelVeruriProcessor();
+    ~OstrelVeruriProcessor() override = default;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    const juce::String getName() const override { return JucePlugin_Name; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.05; }
+
+    // One program, named so that hosts and validators never see a blank preset.
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int index) override { return index == 0 ? "Default" : juce::String(); }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    static constexpr const char* stateType = "OstrelVeruri";
+
+    juce::AudioProcessorValueTreeState apvts;
+    PublishedValues published;
+
+private:
+    void processSubBlocks (juce::AudioBuffer<float>& buffer) noexcept;
+    EngineParameters fetchParameterPointers();
+
+    BypassFader bypassFader;
+    ChorusEngine engine;
+    bool prepared = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelVeruriProcessor)
+};

@@ -1,0 +1,248 @@
+#include "processor/Parameters.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+namespace
+{
+using Values = std::map<juce::String, float>;
+
+// Every parameter away from its default; `offset` picks a different set.
+Values valuesAwayFromDefaults (float offset)
+{
+    Values v;
+    for (const auto& info : parameterTable)
+    {
+        if (info.text == ParameterText::toggle)
+            v[info.id] = offset < 0.5f ? 1.0f : 0.0f;
+        else
+            v[info.id] = info.minimum + (info.maximum - info.minimum) * (0.2f + offset);
+    }
+    return v;
+}
+
+void setValues (OstrelVeruriProcessor& p, const Values& values)
+{
+    for (const auto& [id, value] : values)
+    {
+        auto* param = p.apvts.getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+    }
+}
+
+Values currentValues (OstrelVeruriProcessor& p)
+{
+    Values v;
+    for (const auto& info : parameterTable)
+        v[info.id] = p.apvts.getRawParameterValue (info.id)->load();
+    return v;
+}
+
+void expectValues (OstrelVeruriProcessor& p, const Values& expected)
+{
+    for (const auto& [id, value] : currentValues (p))
+        EXPECT_NEAR (value, expected.at (id), std::abs (expected.at (id)) * 1e-5f + 1e-6f) << id;
+}
+
+juce::MemoryBlock stateOf (OstrelVeruriProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::String xmlTextOf (const juce::MemoryBlock& block)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+}
+
+juce::MemoryBlock blockFromXml (const juce::String& xml)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xml.getNumBytesAsUTF8());
+    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+void setLengthField (juce::MemoryBlock& block, juce::uint32 length)
+{
+    const auto le = juce::ByteOrder::swapIfBigEndian (length);
+    std::memcpy (static_cast<char*> (block.getData()) + 4, &le, 4);
+}
+
+void restore (OstrelVeruriProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+} // namespace
+
+TEST (StateBlock, formatIsMagicLengthSingleLineXmlAndTrailingZero)
+{
+    OstrelVeruriProcessor p;
+    setValues (p, { { "output", -6.0f }, { "split1", 250.0f }, { "bloomon", 1.0f } });
+    const auto block = stateOf (p);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (bytes[0], 0x56);
+    EXPECT_EQ (bytes[1], 0x43);
+    EXPECT_EQ (bytes[2], 0x32);
+    EXPECT_EQ (bytes[3], 0x21);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto xml = xmlTextOf (block);
+    EXPECT_TRUE (xml.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << xml;
+    EXPECT_FALSE (xml.containsAnyOf ("\r\n"));
+
+    const auto element = juce::parseXML (xml);
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getTagName(), "OstrelVeruri");
+    EXPECT_EQ (element->getNumAttributes(), 0);
+    EXPECT_EQ (element->getNumChildElements(), 17);
+
+    // Values are stored in their own units, not normalised.
+    std::map<juce::String, double> stored;
+    for (auto* child : element->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        stored[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value");
+    }
+    EXPECT_EQ (stored.size(), 17u);
+    EXPECT_NEAR (stored["output"], -6.0, 1e-5);
+    EXPECT_NEAR (stored["split1"], 250.0, 1e-3);
+    EXPECT_EQ (stored["bloomon"], 1.0);
+    EXPECT_NEAR (stored["rate"], 0.5, 1e-6);
+}
+
+TEST (StateBlock, roundTripIntoAFreshInstance)
+{
+    OstrelVeruriProcessor source;
+    const auto values = valuesAwayFromDefaults (0.37f);
+    setValues (source, values);
+
+    OstrelVeruriProcessor fresh;
+    restore (fresh, stateOf (source));
+    expectValues (fresh, values);
+    EXPECT_EQ (currentValues (fresh), currentValues (source));
+}
+
+// Each rejected block is a damaged copy of a valid block holding yet other
+// values; the undamaged copy is shown to apply, so only the damage is refused.
+TEST (StateBlock, rejectedBlocksChangeNothing)
+{
+    OstrelVeruriProcessor donor;
+    const auto donorValues = valuesAwayFromDefaults (0.61f);
+    setValues (donor, donorValues);
+    const auto valid = stateOf (donor);
+    const auto validXml = xmlTextOf (valid);
+
+    auto damaged = [&] (auto&& damage) {
+        auto copy = valid;
+        damage (copy);
+        return copy;
+    };
+
+    const std::pair<const char*, juce::MemoryBlock> rejected[] = {
+        { "eight bytes", juce::MemoryBlock (valid.getData(), 8) },
+        { "empty", juce::MemoryBlock() },
+        { "wrong magic", damaged ([] (juce::MemoryBlock& b) { static_cast<char*> (b.getData())[0] ^= 1; }) },
+        { "length zero", damaged ([] (juce::MemoryBlock& b) { setLengthField (b, 0); }) },
+        { "length with top bit", damaged ([] (juce::MemoryBlock& b) { setLengthField (b, 0x80000010u); }) },
+        { "not xml", damaged ([] (juce::MemoryBlock& b) { std::memset (static_cast<char*> (b.getData()) + 8, '#', 40); }) },
+        { "other root", blockFromXml (validXml.replace ("<OstrelVeruri>", "<OstrelVerury>")
+                                              .replace ("</OstrelVeruri>", "</OstrelVerury>")) },
+    };
+
+    for (const auto& [what, block] : rejected)
+    {
+        OstrelVeruriProcessor p;
+        const auto own = valuesAwayFromDefaults (0.13f);
+        setValues (p, own);
+        restore (p, block);
+        SCOPED_TRACE (what);
+        expectValues (p, own);
+    }
+
+    OstrelVeruriProcessor p;
+    setValues (p, valuesAwayFromDefaults (0.13f));
+    restore (p, valid);
+    expectValues (p, donorValues);
+}
+
+TEST (StateBlock, acceptedVariations)
+{
+    const auto own = valuesAwayFromDefaults (0.13f);
+    OstrelVeruriProcessor donor;
+    const auto donorValues = valuesAwayFromDefaults (0.61f);
+    setValues (donor, donorValues);
+    const auto valid = stateOf (donor);
+    const auto xml = xmlTextOf (valid);
+
+    auto withBloomChild = [&] (const juce::String& replacement) {
+        const auto start = xml.indexOf ("<PARAM id=\"bloom\"");
+        const auto end = xml.indexOf (start, "/>") + 2;
+        return blockFromXml (xml.replaceSection (start, end - start, replacement));
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock block;
+        float expectedBloom; // every other parameter comes from the donor
+    };
+
+    auto longLength = valid;
+    setLengthField (longLength, (juce::uint32) valid.getSize() * 4);
+
+    const Case cases[] = {
+        { "length larger than the data", longLength, donorValues.at ("bloom") },
+        { "missing bloom child keeps the current value", withBloomChild (""), own.at ("bloom") },
+        { "bloom child without value sets the default", withBloomChild ("<PARAM id=\"bloom\"/>"), 0.5f },
+        { "unknown identifier ignored", withBloomChild ("<PARAM id=\"bloom\" value=\"0.25\"/><PARAM id=\"nosuch\" value=\"3\"/>"), 0.25f },
+        { "out of range brought into range", withBloomChild ("<PARAM id=\"bloom\" value=\"7\"/>"), 1.0f },
+        { "below range brought into range", withBloomChild ("<PARAM id=\"bloom\" value=\"-2\"/>"), 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        OstrelVeruriProcessor p;
+        setValues (p, own);
+        restore (p, c.block);
+
+        auto expected = donorValues;
+        expected["bloom"] = c.expectedBloom;
+        expectValues (p, expected);
+    }
+}
+
+TEST (StateBlock, rootInOtherLetterCaseIsAcceptedAndSavedBackUnderTheRealRoot)
+{
+    OstrelVeruriProcessor donor;
+    const auto donorValues = valuesAwayFromDefaults (0.61f);
+    setValues (donor, donorValues);
+    const auto xml = xmlTextOf (stateOf (donor)).replace ("OstrelVeruri>", "OSTRELVERURI>");
+    ASSERT_TRUE (xml.contains ("<OSTRELVERURI>"));
+
+    OstrelVeruriProcessor p;
+    restore (p, blockFromXml (xml));
+    expectValues (p, donorValues);
+
+    const auto saved = juce::parseXML (xmlTextOf (stateOf (p)));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getTagName(), "OstrelVeruri");
+    EXPECT_EQ (saved->getNumChildElements(), 17);
+
+    // And the tree still drives the parameters after the swap.
+    setValues (p, { { "mix", 0.9f } });
+    const auto again = juce::parseXML (xmlTextOf (stateOf (p)));
+    EXPECT_NEAR (again->getChildByAttribute ("id", "mix")->getDoubleAttribute ("value"), 0.9, 1e-6);
+}
