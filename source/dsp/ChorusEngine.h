@@ -1,23 +1,95 @@
 #pragma once
 
+#include "dsp/BandSplit.h"
+#include "dsp/BandSpecs.h"
+#include "dsp/Bloom.h"
 #include "dsp/EngineParameters.h"
+#include "dsp/MixOutput.h"
+#include "dsp/Modulation.h"
 #include "dsp/PublishedValues.h"
+#include "dsp/VeruriVoices.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-// Turns one sub-block into the chorused signal, in place.
+#include <cstddef>
+
+// Turns one sub-block into the chorused signal, in place: four-band split,
+// modulated delay voices per band, Bloom, dry/wet mix and output level.
+//
+// Each stage runs over a short chunk of samples at a time so that its loops
+// stay simple and vectorise; every stage depends only on earlier stages of
+// the same or earlier samples, so the result equals a sample-by-sample pass.
 class ChorusEngine
 {
 public:
     ChorusEngine (const EngineParameters& parameters, PublishedValues& published);
 
+    // Allocates all the engine needs; nothing is allocated afterwards.
     void prepare (double sampleRate, int maximumBlockSize);
 
     // totalInputChannels / totalOutputChannels are the processor's channel
     // counts, which decide how a mono input is spread over two outputs.
     void renderBlock (juce::AudioBuffer<float>& buffer, int totalInputChannels, int totalOutputChannels) noexcept;
 
+    // The longest chunk any stage works on.
+    static constexpr int maxChunk = 64;
+
+    // Bytes of engine state, delay memory included.
+    std::size_t stateBytes() const noexcept;
+
+    const BandSplit& getBandSplit() const noexcept { return bandSplit; }
+    int getDelayLineSize() const noexcept { return (int) delayLines[0][0].buffer.size(); }
+    float getMaxDelaySamples() const noexcept { return maxDelaySamples; }
+
 private:
+    void intake() noexcept;
+    void renderChunk (float* const* io, int channels, int numSamples, float& peak) noexcept;
+    void renderBand (int band, int channels, int numSamples) noexcept;
+    void renderChannelVoices (int band, int channel, int numSamples) noexcept;
+    void publish (int numSamples, float peak) noexcept;
+
     EngineParameters params;
     PublishedValues& published;
+
+    float sampleRate = 48000.0f;
+    BandSplit bandSplit;
+    DelayLine delayLines[numBands][2];
+    VeruriVoice voices[numBands][2][maxVoicesPerBand];
+    VoiceLayout voiceLayouts[numBands] {};
+    Modulation modulation;
+    float maxDelaySamples = 0.0f;
+    int chunkLength = maxChunk;
+
+    juce::SmoothedValue<float> smoothDepth, smoothWidth, smoothMix, smoothOutput, smoothSwirl, smoothLush;
+    juce::SmoothedValue<float> smoothAmount[numBands];
+    WetMeter meter;
+    juce::SmoothedValue<float> smoothBloom;
+    Bloom bloom;
+
+    DelayConstants delayConstants {};
+    float swirlNow = 0.0f;
+
+    // Per-chunk working arrays, one value per sample.
+    struct Chunk
+    {
+        float input[2][maxChunk];
+        float depth[maxChunk], width[maxChunk], mix[maxChunk], swirl[maxChunk], lush[maxChunk],
+            output[maxChunk], bloom[maxChunk];
+        float amount[numBands][maxChunk];
+        float bloomGain[numBands][maxChunk];
+        float bloomGainSmoothed[numBands][maxChunk];
+        float bands[numBands][2][maxChunk];
+        int newestPos[numBands][2];
+        float lfoPhase[numBands][maxChunk];
+        float shimmerPhase[numBands][maxChunk];
+        float wet[2][maxChunk];
+
+        // Per band, reused band after band.
+        bool active[maxChunk];
+        BandFrame frame[maxChunk];
+        float slowSin[maxChunk], slowCos[maxChunk], fastSin[maxChunk], fastCos[maxChunk];
+        float lfoShifted[maxChunk], angle[maxChunk], acc[maxChunk];
+    };
+
+    Chunk chunk {};
 };

@@ -1,0 +1,72 @@
+#include "EngineTestParameters.h"
+#include "dsp/ChorusEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+enum class Setting
+{
+    defaults,
+    allBandsFull,
+    mono
+};
+
+// Renders 512-sample blocks of a -6 dBFS chord and reports the real-time
+// factor: seconds of audio rendered per CPU second.
+void renderEngine (benchmark::State& state, Setting setting, double sampleRate)
+{
+    constexpr int blockSize = 512;
+    const auto channels = setting == Setting::mono ? 1 : 2;
+
+    EngineTestParameters parameters;
+
+    if (setting == Setting::allBandsFull)
+    {
+        for (auto* id : { ParamIDs::amtLow, ParamIDs::amtBody, ParamIDs::amtMids, ParamIDs::amtAir, ParamIDs::depth,
+                          ParamIDs::lush, ParamIDs::bloom, ParamIDs::bloomOn })
+            parameters.set (id, 1.0f);
+    }
+
+    PublishedValues published;
+    ChorusEngine engine (parameters.pointers(), published);
+    engine.prepare (sampleRate, blockSize);
+
+    const auto sourceLength = (int) sampleRate;
+    std::vector<float> source ((size_t) sourceLength);
+
+    for (int i = 0; i < sourceLength; ++i)
+    {
+        const auto t = (double) i / sampleRate;
+        source[(size_t) i] = (float) (0.125 * (std::sin (2.0 * M_PI * 110.0 * t) + std::sin (2.0 * M_PI * 440.0 * t)
+                                               + std::sin (2.0 * M_PI * 1760.0 * t)
+                                               + std::sin (2.0 * M_PI * 7040.0 * t)));
+    }
+
+    juce::AudioBuffer<float> block (channels, blockSize);
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < channels; ++c)
+            block.copyFrom (c, 0, source.data() + position, blockSize);
+
+        position = (position + blockSize) % (sourceLength - blockSize);
+        engine.renderBlock (block, channels, channels);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+
+    state.counters["realtime_x"] =
+        benchmark::Counter ((double) state.iterations() * blockSize / sampleRate, benchmark::Counter::kIsRate);
+}
+} // namespace
+
+BENCHMARK_CAPTURE (renderEngine, defaults_48k_stereo, Setting::defaults, 48000.0);
+BENCHMARK_CAPTURE (renderEngine, all_bands_full_48k_stereo, Setting::allBandsFull, 48000.0);
+BENCHMARK_CAPTURE (renderEngine, defaults_48k_mono, Setting::mono, 48000.0);
+BENCHMARK_CAPTURE (renderEngine, defaults_96k_stereo, Setting::defaults, 96000.0);
+
+BENCHMARK_MAIN();

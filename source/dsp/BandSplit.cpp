@@ -1,0 +1,95 @@
+#include "dsp/BandSplit.h"
+
+#include <algorithm>
+#include <cmath>
+
+void CrossoverFilter::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    setCutoff (cutoff);
+    reset();
+}
+
+void CrossoverFilter::setCutoff (float cutoffHz) noexcept
+{
+    // Same expression and precision as the framework's filter, so both tune alike.
+    cutoff = cutoffHz;
+    g = (float) std::tan (3.141592653589793238 * cutoff / sampleRate);
+    R2 = (float) std::sqrt (2.0);
+    h = (float) (1.0 / (1.0 + R2 * g + g * g));
+}
+
+void CrossoverFilter::reset() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+        s1[c] = s2[c] = s3[c] = s4[c] = 0.0f;
+}
+
+void BandSplit::prepare (float newSampleRate, const float (&splits)[3]) noexcept
+{
+    sampleRate = newSampleRate;
+
+    for (auto& filter : crossover)
+        filter.prepare ((double) sampleRate);
+
+    // A 30 ms approach, applied once every 16 samples.
+    const auto coefficient = (float) (1.0 - std::exp (-16.0 / (0.03 * (double) sampleRate)));
+
+    for (int i = 0; i < 3; ++i)
+        splitSmoothers[i] = { splits[i], splits[i], coefficient, 0.01f };
+
+    splitTick = 0;
+    updateCrossovers();
+}
+
+void BandSplit::setTargets (const float (&splits)[3]) noexcept
+{
+    for (int i = 0; i < 3; ++i)
+        splitSmoothers[i].target = splits[i];
+}
+
+void BandSplit::tick() noexcept
+{
+    if (++splitTick < retuneInterval)
+        return;
+
+    splitTick = 0;
+    auto changed = false;
+
+    for (auto& s : splitSmoothers)
+    {
+        if (s.current == s.target)
+            continue;
+
+        s.current = s.current + (s.target - s.current) * s.coefficient;
+
+        if (std::abs (s.target - s.current) < s.snap)
+            s.current = s.target;
+
+        changed = true;
+    }
+
+    if (changed)
+        updateCrossovers();
+}
+
+void BandSplit::updateCrossovers() noexcept
+{
+    // Ordered at least a fifth apart and clear of Nyquist whatever the
+    // parameters say; each lower bound is tested first so it wins a tie.
+    const auto limit = 0.45f * sampleRate;
+    const auto c1 = splitSmoothers[0].current;
+    const auto c2 = splitSmoothers[1].current;
+    const auto c3 = splitSmoothers[2].current;
+
+    const auto f1 = c1 < 20.0f ? 20.0f : std::min (c1, 0.25f * limit);
+    const auto f2 = c2 < 1.5f * f1 ? 1.5f * f1 : std::min (c2, 0.5f * limit);
+    const auto f3 = c3 < 1.5f * f2 ? 1.5f * f2 : std::min (c3, limit);
+
+    crossover[0].setCutoff (f1);
+    crossover[1].setCutoff (f2);
+    crossover[3].setCutoff (f2);
+    crossover[2].setCutoff (f3);
+    crossover[4].setCutoff (f3);
+    crossover[5].setCutoff (f3);
+}

@@ -1,0 +1,46 @@
+#include "dsp/Bloom.h"
+
+#include "dsp/DspMath.h"
+
+#include <cmath>
+
+void Bloom::prepare (float sampleRate) noexcept
+{
+    using dspmath::onePoleCoefficient;
+
+    coef8ms = onePoleCoefficient (sampleRate, 0.008f);
+    coef250ms = onePoleCoefficient (sampleRate, 0.25f);
+    coef60ms = onePoleCoefficient (sampleRate, 0.06f);
+    coef12ms = onePoleCoefficient (sampleRate, 0.012f);
+    coef150ms = onePoleCoefficient (sampleRate, 0.15f);
+
+    const float swellSeconds[numBands] { 1.4f, 1.0f, 0.65f, 0.4f };
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        swellCoef[b] = onePoleCoefficient (sampleRate, swellSeconds[b]);
+        bloomGain[b] = bloomGainSmoothed[b] = 1.0f;
+    }
+
+    envFast = envSlow = 0.0f;
+}
+
+float Bloom::attackMeasure() const noexcept
+{
+    if (! (envFast > 1e-9f))
+        return 0.0f;
+
+    const auto ratio = (envFast + 1e-12f) / (envSlow + 1e-12f);
+
+    // The logarithm only matters between 1.5 dB and 7.5 dB; outside these
+    // ratios (chosen with margin) it would give exactly 0 or 1.
+    if (ratio <= 1.4125f)
+        return 0.0f;
+
+    if (ratio >= 5.63f)
+        return 1.0f;
+
+    const auto r = 10.0f * std::log10 (ratio);
+    const auto t = (r - 1.5f) / 6.0f;
+    return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+}

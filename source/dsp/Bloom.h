@@ -1,0 +1,45 @@
+#pragma once
+
+#include "dsp/BandSpecs.h"
+
+// Note attacks (a fast power envelope rising over a slow one) pull each
+// band's openness down; held notes let it swell back, AIR first, LOW last.
+// Working on the ratio of the envelopes makes it level independent.
+class Bloom
+{
+public:
+    void prepare (float sampleRate) noexcept;
+
+    // x is the unsplit input (the mean of both channels in stereo).
+    void detect (float x) noexcept
+    {
+        // Squares that would overflow are held at the largest float so the
+        // envelopes stay finite whatever reaches them.
+        auto power = x * x;
+        power = power <= 3.40282347e38f ? power : 3.40282347e38f;
+
+        envFast = envFast + (power - envFast) * coef8ms;
+        envSlow = envSlow + (envFast - envSlow) * (envFast > envSlow ? coef250ms : coef60ms);
+
+        const auto t = attackMeasure();
+
+        for (int b = 0; b < numBands; ++b)
+        {
+            auto g = bloomGain[b];
+            g = g + (1.0f - g) * swellCoef[b];
+            g = g - g * t * coef12ms;
+            bloomGain[b] = g;
+            bloomGainSmoothed[b] = bloomGainSmoothed[b] + (g - bloomGainSmoothed[b]) * coef150ms;
+        }
+    }
+
+    float envFast = 0.0f;
+    float envSlow = 0.0f;
+    float coef8ms = 0.0f, coef250ms = 0.0f, coef60ms = 0.0f, coef12ms = 0.0f, coef150ms = 0.0f;
+    float bloomGain[numBands] {};
+    float bloomGainSmoothed[numBands] {};
+    float swellCoef[numBands] {};
+
+private:
+    float attackMeasure() const noexcept;
+};
