@@ -1,3 +1,5 @@
+#include "TestEnvironment.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -5,6 +7,7 @@
 // process; every test binary runs inside one.
 int main (int argc, char** argv)
 {
+    const IsolatedTestEnvironment environment;
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
