@@ -1,0 +1,465 @@
+#include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <map>
+
+namespace
+{
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String out, err;
+};
+
+// Runs ostrel-render in the given working folder, stdout and stderr apart.
+ToolRun runTool (const juce::File& workingFolder, const juce::StringArray& arguments)
+{
+    const auto errFile = workingFolder.getSiblingFile (workingFolder.getFileName() + ".stderr");
+    juce::StringArray command{ "/bin/sh",
+                               "-c",
+                               "cd \"$1\" && err=\"$2\" && shift 2 && exec \"$@\" 2>\"$err\"",
+                               "sh",
+                               workingFolder.getFullPathName(),
+                               errFile.getFullPathName(),
+                               OSTREL_RENDER };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    ToolRun run;
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut))
+        return run;
+
+    run.out = process.readAllProcessOutput();
+
+    // The exit code is only known once the process is reaped.
+    if (! process.waitForProcessToFinish (120000))
+        return run;
+
+    run.exitCode = static_cast<int> (process.getExitCode());
+    run.err = errFile.loadFileAsString();
+    errFile.deleteFile();
+    return run;
+}
+
+// A deterministic test signal: two sines and noise, different per channel.
+juce::AudioBuffer<float> testSignal (int numChannels, int numSamples, double sampleRate)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    juce::Random random (7);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (
+                channel, i,
+                static_cast<float> (
+                    0.4 * std::sin (juce::MathConstants<double>::twoPi * (220.0 + 110.0 * channel) * i / sampleRate) +
+                    0.2 * std::sin (juce::MathConstants<double>::twoPi * 3150.0 * i / sampleRate)) +
+                    0.1f * (random.nextFloat() - 0.5f));
+
+    return buffer;
+}
+
+void writeAudio (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& signal,
+                 double sampleRate, int bits)
+{
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    ASSERT_TRUE (stream->openedOk());
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+        stream.get(), sampleRate, static_cast<unsigned int> (signal.getNumChannels()), bits, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples()));
+}
+
+struct DecodedAudio
+{
+    juce::AudioBuffer<float> samples;
+    double sampleRate = 0.0;
+};
+
+DecodedAudio readAudio (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    DecodedAudio decoded;
+
+    if (reader == nullptr)
+        return decoded;
+
+    decoded.sampleRate = reader->sampleRate;
+    decoded.samples.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&decoded.samples, 0, decoded.samples.getNumSamples(), 0, true, true);
+    return decoded;
+}
+
+struct WavFormat
+{
+    int sampleFormat = 0; // 1 integer PCM, 3 IEEE float
+    int channels = 0;
+    int sampleRate = 0;
+    int bits = 0;
+};
+
+// Reads the fmt chunk of a WAV file directly, WAVE_FORMAT_EXTENSIBLE included.
+WavFormat readWavFormat (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    auto u16 = [bytes] (size_t at) { return int (bytes[at]) | int (bytes[at + 1]) << 8; };
+    auto u32 = [bytes] (size_t at)
+    {
+        return juce::uint32 (bytes[at]) | juce::uint32 (bytes[at + 1]) << 8 | juce::uint32 (bytes[at + 2]) << 16 |
+               juce::uint32 (bytes[at + 3]) << 24;
+    };
+    WavFormat format;
+
+    if (data.getSize() < 12 || std::memcmp (bytes, "RIFF", 4) != 0 || std::memcmp (bytes + 8, "WAVE", 4) != 0)
+        return format;
+
+    for (size_t at = 12; at + 8 <= data.getSize(); at += 8 + ((u32 (at + 4) + 1) & ~1u))
+    {
+        if (std::memcmp (bytes + at, "fmt ", 4) != 0)
+            continue;
+
+        const auto fmt = at + 8;
+        format.sampleFormat = u16 (fmt) == 0xfffe ? u16 (fmt + 24) : u16 (fmt);
+        format.channels = u16 (fmt + 2);
+        format.sampleRate = static_cast<int> (u32 (fmt + 4));
+        format.bits = u16 (fmt + 14);
+        break;
+    }
+
+    return format;
+}
+
+class OstrelRender : public ::testing::Test
+{
+protected:
+    void SetUp () override { ASSERT_TRUE (folder.createDirectory()); }
+    void TearDown () override { folder.deleteRecursively(); }
+
+    juce::File folder = juce::File::createTempFile ("ostrel-render-test");
+};
+} // namespace
+
+TEST_F (OstrelRender, rendersWavAiffAndFlacAtTheirRateAndLength)
+{
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<juce::AudioFormat> format;
+        double sampleRate;
+        int channels, bits;
+        juce::StringArray extraArguments;
+        WavFormat expectedFormat;
+    };
+
+    Case cases[] = {
+        { "in.wav", std::make_unique<juce::WavAudioFormat>(), 44100.0, 2, 24, {}, { 1, 2, 44100, 24 } },
+        { "in.aiff", std::make_unique<juce::AiffAudioFormat>(), 48000.0, 1, 16, { "--float" }, { 3, 2, 48000, 32 } },
+        { "in.flac",
+          std::make_unique<juce::FlacAudioFormat>(),
+          96000.0,
+          2,
+          16,
+          { "--block-size", "100" },
+          { 1, 2, 96000, 24 } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto numSamples = static_cast<int> (c.sampleRate * 0.73) + 3; // not a multiple of any block size used
+        const auto input = folder.getChildFile (c.name);
+        writeAudio (*c.format, input, testSignal (c.channels, numSamples, c.sampleRate), c.sampleRate, c.bits);
+        const auto stored = readAudio (input); // the input as quantised by its format
+
+        // Host bypass from the start: after the 20 ms crossfade the output is
+        // the input exactly, whatever the chorus does.
+        juce::StringArray arguments{ c.name, "-o", "out.wav", "--bypass", "0" };
+        arguments.addArray (c.extraArguments);
+        const auto run = runTool (folder, arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+        EXPECT_TRUE (run.err.isEmpty()) << run.err;
+
+        const auto output = folder.getChildFile ("out.wav");
+        const auto format = readWavFormat (output);
+        EXPECT_EQ (format.sampleFormat, c.expectedFormat.sampleFormat);
+        EXPECT_EQ (format.channels, c.expectedFormat.channels);
+        EXPECT_EQ (format.sampleRate, c.expectedFormat.sampleRate);
+        EXPECT_EQ (format.bits, c.expectedFormat.bits);
+
+        const auto rendered = readAudio (output);
+        ASSERT_EQ (rendered.samples.getNumSamples(), numSamples);
+        ASSERT_EQ (rendered.samples.getNumChannels(), 2);
+
+        const auto fadeEnd = juce::roundToInt (c.sampleRate * 0.02);
+        const auto tolerance = 1.0f / 8388607.0f; // one step of 24 bits
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto source = std::min (channel, c.channels - 1); // mono feeds both sides
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto sample = rendered.samples.getSample (channel, i);
+                ASSERT_TRUE (std::isfinite (sample)) << "sample " << i;
+
+                if (i >= fadeEnd)
+                {
+                    ASSERT_NEAR (sample, stored.samples.getSample (source, i), tolerance)
+                        << "channel " << channel << " sample " << i;
+                }
+            }
+        }
+
+        output.deleteFile();
+        input.deleteFile();
+    }
+}
+
+TEST_F (OstrelRender, bypassSpansSwitchOnTheirSamples)
+{
+    constexpr double rate = 48000.0;
+    constexpr int numSamples = 36000, bypassStart = 12000, bypassEnd = 24000,
+                  ramp = 960; // 0.25 s to 0.5 s, 20 ms fades
+    writeAudio (*std::make_unique<juce::WavAudioFormat>(), folder.getChildFile ("in.wav"),
+                testSignal (2, numSamples, rate), rate, 24);
+    const auto stored = readAudio (folder.getChildFile ("in.wav"));
+
+    // Full wet at -24 dB: far from the input wherever the plug-in is not bypassed.
+    const auto run = runTool (
+        folder, { "in.wav", "-o", "out.wav", "--bypass", "0.25:0.5", "--set", "mix=1", "--set", "output=-24" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    const auto rendered = readAudio (folder.getChildFile ("out.wav"));
+    ASSERT_EQ (rendered.samples.getNumSamples(), numSamples);
+
+    auto differenceRms = [&] (int channel, int from, int to)
+    {
+        double sum = 0.0;
+
+        for (int i = from; i < to; ++i)
+            sum += juce::square (rendered.samples.getSample (channel, i) - stored.samples.getSample (channel, i));
+
+        return std::sqrt (sum / (to - from));
+    };
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        SCOPED_TRACE (channel);
+
+        // The fade starts on the first bypassed sample and ends exactly dry.
+        for (int i = bypassStart + ramp; i < bypassEnd; ++i)
+            ASSERT_NEAR (rendered.samples.getSample (channel, i), stored.samples.getSample (channel, i),
+                         1.0f / 8388607.0f)
+                << "sample " << i;
+
+        EXPECT_GT (differenceRms (channel, 0, bypassStart), 0.05);
+        EXPECT_GT (differenceRms (channel, bypassEnd + ramp, numSamples), 0.05);
+        EXPECT_GT (std::abs (rendered.samples.getSample (channel, bypassStart - 1) -
+                             stored.samples.getSample (channel, bypassStart - 1)),
+                   1.0e-4f);
+    }
+}
+
+TEST_F (OstrelRender, writesTheDefaultOutputNextToTheInputWithoutTouchingIt)
+{
+    const auto input = folder.getChildFile ("take.wav");
+    writeAudio (*std::make_unique<juce::WavAudioFormat>(), input, testSignal (2, 30000, 48000.0), 48000.0, 24);
+    juce::MemoryBlock before;
+    input.loadFileAsData (before);
+
+    const auto run = runTool (folder, { "take.wav", "--set", "mix=1", "--set", "amtlow=1" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    const auto rendered = readAudio (folder.getChildFile ("take-ostrel.wav"));
+    EXPECT_EQ (rendered.sampleRate, 48000.0);
+    ASSERT_EQ (rendered.samples.getNumSamples(), 30000);
+    EXPECT_GT (rendered.samples.getMagnitude (0, 30000), 0.05f);
+
+    juce::MemoryBlock after;
+    input.loadFileAsData (after);
+    EXPECT_EQ (before, after);
+}
+
+TEST_F (OstrelRender, rendersTheDemoWhenGivenNoInput)
+{
+    const auto run = runTool (folder, {});
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (run.out.contains ("ostrel-demo.wav")) << run.out;
+
+    const auto demo = folder.getChildFile ("ostrel-demo.wav");
+    const auto format = readWavFormat (demo);
+    EXPECT_EQ (format.sampleFormat, 1);
+    EXPECT_EQ (format.bits, 24);
+
+    const auto rendered = readAudio (demo);
+    EXPECT_EQ (rendered.sampleRate, 48000.0);
+    ASSERT_EQ (rendered.samples.getNumChannels(), 2);
+
+    const auto length = rendered.samples.getNumSamples();
+    EXPECT_GE (length, 3 * 48000);
+    EXPECT_LE (length, 6 * 48000);
+
+    // A musical phrase: audible on both sides, never clipping, and not the
+    // same signal left and right.
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto peak = rendered.samples.getMagnitude (channel, 0, length);
+        EXPECT_GT (peak, 0.1f);
+        EXPECT_LT (peak, 1.0f);
+    }
+
+    double difference = 0.0;
+
+    for (int i = 0; i < length; ++i)
+        difference += std::abs (rendered.samples.getSample (0, i) - rendered.samples.getSample (1, i));
+
+    EXPECT_GT (difference / length, 1.0e-3);
+}
+
+TEST_F (OstrelRender, savedStateCarriesTheSetValuesIntoTheNextRun)
+{
+    auto currentTexts = [] (const juce::String& info)
+    {
+        // Rows are: index, identifier, name (may hold spaces), default, current.
+        std::map<juce::String, juce::String> texts;
+
+        for (const auto& line : juce::StringArray::fromLines (info))
+        {
+            auto tokens = juce::StringArray::fromTokens (line, " ", "");
+            tokens.removeEmptyStrings();
+
+            if (tokens.size() >= 4 && tokens[0].containsOnly ("0123456789"))
+                texts[tokens[1]] = line.fromLastOccurrenceOf ("  ", false, false).trim();
+        }
+
+        return texts;
+    };
+
+    const auto defaults = runTool (folder, { "--info" });
+    ASSERT_EQ (defaults.exitCode, 0) << defaults.err;
+    EXPECT_TRUE (defaults.out.contains ("Name:     Ostrel Veruri"));
+    EXPECT_TRUE (defaults.out.contains ("Vendor:   Tamrow Audio"));
+    EXPECT_TRUE (defaults.out.contains ("Version:  0.5.2"));
+    EXPECT_TRUE (defaults.out.contains ("Category: Fx|Modulation"));
+
+    auto before = currentTexts (defaults.out);
+    EXPECT_EQ (before.size(), 18u); // seventeen parameters and the wrapper's bypass
+    EXPECT_EQ (before["rate"], "0.50 Hz");
+
+    const auto save =
+        runTool (folder, { "--set", "rate=1.5", "--set", "output=-6", "--set", "bloomon=on", "--set", "split3=1500",
+                           "--set", "amtair=0.25", "-o", "demo.wav", "--state-out", "saved.state" });
+    ASSERT_EQ (save.exitCode, 0) << save.err;
+
+    const auto load = runTool (folder, { "--info", "--state-in", "saved.state" });
+    ASSERT_EQ (load.exitCode, 0) << load.err;
+    auto after = currentTexts (load.out);
+
+    EXPECT_EQ (after["rate"], "1.5 Hz");
+    EXPECT_EQ (after["output"], "-6.0 dB");
+    EXPECT_EQ (after["bloomon"], "On");
+    EXPECT_EQ (after["split3"], "1.5 kHz");
+    EXPECT_EQ (after["amtair"], "25%");
+    EXPECT_EQ (after["mix"], before["mix"]);
+    EXPECT_EQ (after["split1"], before["split1"]);
+}
+
+TEST_F (OstrelRender, answersEachBadInputWithOneLineAndAFailure)
+{
+    writeAudio (*std::make_unique<juce::WavAudioFormat>(), folder.getChildFile ("in.wav"),
+                testSignal (2, 4800, 48000.0), 48000.0, 24);
+    folder.getChildFile ("notes.txt").replaceWithText ("not audio\n");
+    folder.getChildFile ("sub").createDirectory();
+    folder.getChildFile ("in.wav").createSymbolicLink (folder.getChildFile ("link.wav"), true);
+
+    // Root reads any file with mode 000, so it gets a file the kernel refuses.
+    juce::String unreadable = "locked.wav";
+
+    if (::geteuid() == 0)
+    {
+        unreadable = "/proc/sys/vm/compact_memory";
+        const auto probe = ::open (unreadable.toRawUTF8(), O_RDONLY);
+        if (probe >= 0)
+            ::close (probe);
+        ASSERT_LT (probe, 0) << "no unreadable file for root on this system";
+    }
+    else
+    {
+        folder.getChildFile ("in.wav").copyFileTo (folder.getChildFile (unreadable));
+        ASSERT_EQ (::chmod (folder.getChildFile (unreadable).getFullPathName().toRawUTF8(), 0), 0);
+    }
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { { "absent.wav" }, "input file not found" },
+        { { unreadable }, "cannot read input file" },
+        { { "notes.txt" }, "not a WAV, AIFF or FLAC file" },
+        { { "sub" }, "input is a folder" },
+        { { "in.wav", "--set", "speed=1" }, "unknown parameter 'speed'" },
+        { { "in.wav", "--set", "rate=fast" }, "malformed value 'fast' for rate" },
+        { { "in.wav", "--set", "rate=1.5Hz" }, "malformed value '1.5Hz' for rate" },
+        { { "in.wav", "--set", "bloomon=maybe" }, "malformed value 'maybe' for bloomon" },
+        { { "in.wav", "--set", "output=13" }, "value 13 for output is out of range" },
+        { { "in.wav", "--set", "rate=0.01" }, "value 0.01 for rate is out of range" },
+        { { "in.wav", "--set", "rate" }, "--set wants identifier=value" },
+        { { "in.wav", "-o", "missing/out.wav" }, "its folder does not exist" },
+        { { "in.wav", "-o", "/proc/ostrel-out.wav" }, "cannot write output" },
+        { { "in.wav", "-o", "sub" }, "output is a folder" },
+        { { "in.wav", "-o", "in.wav" }, "refusing to overwrite an input file" },
+        { { "in.wav", "-o", "sub/../in.wav" }, "refusing to overwrite an input file" },
+        { { "in.wav", "-o", "link.wav" }, "refusing to overwrite an input file" },
+        { { "link.wav", "-o", "in.wav" }, "refusing to overwrite an input file" },
+        { { "in.wav", "-o", "out.wav", "--state-out", "in.wav" }, "refusing to overwrite an input file" },
+        { { "in.wav", "--state-out", "missing/saved.state" }, "cannot write state file" },
+        { { "in.wav", "--state-in", "absent.state" }, "state file not found" },
+        { { "in.wav", "--state-in", "notes.txt" }, "not a state saved by ostrel-render" },
+        { { "in.wav", "--plugin", "absent.vst3" }, "plug-in not found" },
+        { { "in.wav", "--plugin", "sub" }, "not a VST3 effect bundle" },
+        { { "in.wav", "--speed" }, "unknown option '--speed'" },
+        { { "in.wav", "--block-size" }, "--block-size needs a value" },
+        { { "in.wav", "--block-size", "0" }, "--block-size wants a whole number" },
+        { { "in.wav", "--block-size", "12.5" }, "--block-size wants a whole number" },
+        { { "in.wav", "--bypass", "2:1" }, "--bypass wants FROM or FROM:TO" },
+        { { "in.wav", "--bypass", "-1" }, "--bypass wants FROM or FROM:TO" },
+        { { "in.wav", "notes.txt" }, "one input file at most" },
+    };
+
+    juce::MemoryBlock original;
+    folder.getChildFile ("in.wav").loadFileAsData (original);
+    const auto filesBefore = folder.findChildFiles (juce::File::findFilesAndDirectories, true).size();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" ").toStdString());
+        const auto run = runTool (folder, c.arguments);
+
+        EXPECT_NE (run.exitCode, 0);
+        EXPECT_TRUE (run.out.isEmpty()) << run.out;
+        EXPECT_TRUE (run.err.startsWith ("ostrel-render: ")) << run.err;
+        EXPECT_TRUE (run.err.contains (c.expected)) << run.err;
+        EXPECT_TRUE (run.err.endsWith ("\n") && run.err.indexOfChar ('\n') == run.err.length() - 1)
+            << "not one line: " << run.err;
+
+        // Nothing written, nothing overwritten, no partial file left behind.
+        juce::MemoryBlock now;
+        folder.getChildFile ("in.wav").loadFileAsData (now);
+        EXPECT_EQ (now, original);
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), filesBefore);
+    }
+}

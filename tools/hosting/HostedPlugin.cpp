@@ -1,0 +1,50 @@
+#include "HostedPlugin.h"
+
+namespace hosting
+{
+LoadedPlugin loadVst3 (const juce::File& bundle, double sampleRate, int blockSize)
+{
+    if (! bundle.exists())
+        return { nullptr, "plug-in not found: " + bundle.getFullPathName() };
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+
+    if (format.fileMightContainThisPluginType (bundle.getFullPathName()))
+        format.findAllTypesForFile (descriptions, bundle.getFullPathName());
+
+    for (auto* description : descriptions)
+    {
+        if (description->isInstrument)
+            continue;
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
+
+        if (instance != nullptr)
+            return { std::move (instance), {} };
+
+        return { nullptr, "cannot load VST3 plug-in " + bundle.getFullPathName() + ": " + error };
+    }
+
+    return { nullptr, "not a VST3 effect bundle: " + bundle.getFullPathName() };
+}
+
+juce::uint32 vst3ParameterId (const juce::String& identifier)
+{
+    return static_cast<juce::uint32> (identifier.hashCode()) & 0x7fffffffu;
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& identifier)
+{
+    // The hosting side reports a VST3 parameter's id as its decimal number.
+    const auto wanted = juce::String (vst3ParameterId (identifier));
+
+    for (int i = 0; i < plugin.getParameters().size(); ++i)
+        if (auto* parameter = plugin.getHostedParameter (i);
+            parameter != nullptr && parameter->getParameterID() == wanted)
+            return parameter;
+
+    return nullptr;
+}
+} // namespace hosting

@@ -1,0 +1,187 @@
+#include "AudioFiles.h"
+#include "Demo.h"
+#include "HostedPlugin.h"
+#include "Info.h"
+#include "Options.h"
+#include "ParameterValues.h"
+#include "Render.h"
+#include "StateFiles.h"
+
+#include <iostream>
+
+// ostrel-render: a command-line VST3 host that runs audio through the
+// plug-in this build produces (or another bundle) and writes a WAV file.
+namespace
+{
+constexpr int failedExit = 1;
+constexpr int usageExit = 2;
+
+int fail (const juce::String& message, int exitCode = failedExit)
+{
+    // Exactly one line, whatever the message was built from.
+    std::cerr << "ostrel-render: " << message.replaceCharacters ("\r\n", "  ").trimEnd() << std::endl;
+    return exitCode;
+}
+
+juce::File defaultOutputFor (const juce::File& input)
+{
+    if (input == juce::File())
+        return juce::File::getCurrentWorkingDirectory().getChildFile ("ostrel-demo.wav");
+
+    return input.getSiblingFile (input.getFileNameWithoutExtension() + "-ostrel.wav");
+}
+
+struct Source
+{
+    RenderJob job;
+    juce::String name;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::AudioBuffer<float> demo;
+};
+
+juce::String openSource (const Options& options, Source& source)
+{
+    if (options.input == juce::File())
+    {
+        source.demo = synthesizeDemo (demoSampleRate);
+        source.name = "the built-in demo";
+        source.job.sampleRate = demoSampleRate;
+        source.job.length = source.demo.getNumSamples();
+        source.job.read =
+            [&demo = source.demo] (juce::AudioBuffer<float>& destination, juce::int64 start, int numSamples)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                destination.copyFrom (channel, 0, demo, channel, static_cast<int> (start), numSamples);
+        };
+        return {};
+    }
+
+    auto input = openAudioInput (options.input);
+
+    if (input.reader == nullptr)
+        return input.error;
+
+    source.reader = std::move (input.reader);
+    source.name = options.input.getFullPathName();
+    source.job.sampleRate = source.reader->sampleRate;
+    source.job.length = source.reader->lengthInSamples;
+    source.job.read =
+        [&reader = *source.reader] (juce::AudioBuffer<float>& destination, juce::int64 start, int numSamples)
+    {
+        // A mono file feeds both channels.
+        reader.read (&destination, 0, numSamples, start, true, true);
+    };
+    return {};
+}
+
+int run (const Options& options)
+{
+    const auto settings = normaliseSettings (options.settings);
+
+    if (settings.error.isNotEmpty())
+        return fail (settings.error);
+
+    StateFile stateIn;
+
+    if (options.stateIn != juce::File())
+    {
+        stateIn = readStateFile (options.stateIn);
+
+        if (stateIn.error.isNotEmpty())
+            return fail (stateIn.error);
+    }
+
+    if (options.stateOut != juce::File())
+        if (auto problem = stateOutputProblem (options.stateOut); problem.isNotEmpty())
+            return fail (problem);
+
+    Source source;
+    WavOutput output;
+    const auto outputFile = options.output != juce::File() ? options.output : defaultOutputFor (options.input);
+
+    if (options.task == Task::render)
+    {
+        if (auto error = openSource (options, source); error.isNotEmpty())
+            return fail (error);
+
+        for (const auto& protectedFile : { options.input, options.stateIn })
+            if (isSameFile (outputFile, protectedFile) || isSameFile (options.stateOut, protectedFile))
+                return fail ("refusing to overwrite an input file: " + protectedFile.getFullPathName());
+
+        source.job.blockSize = options.blockSize;
+        source.job.bypass = options.bypass;
+
+        if (auto error = output.open (outputFile, source.job.sampleRate, 2, options.floatOutput); error.isNotEmpty())
+            return fail (error);
+    }
+
+    auto loaded = hosting::loadVst3 (options.plugin, source.job.sampleRate, options.blockSize);
+
+    if (loaded.instance == nullptr)
+        return fail (loaded.error);
+
+    auto& plugin = *loaded.instance;
+
+    if (stateIn.data.getSize() > 0)
+        plugin.setStateInformation (stateIn.data.getData(), static_cast<int> (stateIn.data.getSize()));
+
+    for (const auto& setting : settings.settings)
+    {
+        auto* parameter = hosting::findParameter (plugin, setting.identifier);
+
+        if (parameter == nullptr)
+            return fail ("the plug-in has no parameter '" + setting.identifier + "'");
+
+        parameter->setValue (setting.value);
+    }
+
+    if (options.task == Task::info)
+        std::cout << describePlugin (plugin);
+
+    if (options.task == Task::render)
+    {
+        if (auto error = render (plugin, source.job, output); error.isNotEmpty())
+            return fail (error);
+
+        if (auto error = output.commit(); error.isNotEmpty())
+            return fail (error);
+
+        std::cout << "Rendered " << source.name << " (" << source.job.length << " samples at " << source.job.sampleRate
+                  << " Hz) to " << outputFile.getFullPathName() << std::endl;
+    }
+
+    if (options.stateOut != juce::File())
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+
+        if (auto error = writeStateFile (options.stateOut, state); error.isNotEmpty())
+            return fail (error);
+    }
+
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto parsed = parseOptions (arguments, juce::File (OSTREL_DEFAULT_PLUGIN));
+
+    if (parsed.error.isNotEmpty())
+        return fail (parsed.error, usageExit);
+
+    if (parsed.options.task == Task::help)
+    {
+        std::cout << usageText();
+        return 0;
+    }
+
+    // VST3 hosting runs on the message thread: this one.
+    juce::ScopedJuceInitialiser_GUI juce;
+    return run (parsed.options);
+}

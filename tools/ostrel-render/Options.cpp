@@ -1,0 +1,151 @@
+#include "Options.h"
+
+#include "ParameterValues.h"
+
+namespace
+{
+juce::File fileFromArgument (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+std::optional<double> parseSeconds (const juce::String& text)
+{
+    auto value = parseNumber (text);
+
+    if (! value.has_value() || *value < 0.0)
+        return std::nullopt;
+
+    return value;
+}
+
+// "FROM" or "FROM:TO", in seconds.
+std::optional<BypassSpan> parseBypassSpan (const juce::String& text)
+{
+    BypassSpan span;
+    const auto colon = text.indexOfChar (':');
+    const auto start = parseSeconds (colon < 0 ? text : text.substring (0, colon));
+
+    if (! start.has_value())
+        return std::nullopt;
+
+    span.startSeconds = *start;
+
+    if (colon >= 0)
+    {
+        span.endSeconds = parseSeconds (text.substring (colon + 1));
+
+        if (! span.endSeconds.has_value() || *span.endSeconds <= span.startSeconds)
+            return std::nullopt;
+    }
+
+    return span;
+}
+} // namespace
+
+ParsedOptions parseOptions (const juce::StringArray& arguments, const juce::File& defaultPlugin)
+{
+    ParsedOptions parsed;
+    auto& options = parsed.options;
+    options.plugin = defaultPlugin;
+
+    auto fail = [&parsed] (const juce::String& message)
+    {
+        parsed.error = message;
+        return parsed;
+    };
+
+    juce::StringArray positional;
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+
+        auto takesValue = argument == "--output" || argument == "-o" || argument == "--plugin" || argument == "--set" ||
+                          argument == "--block-size" || argument == "--bypass" || argument == "--state-in" ||
+                          argument == "--state-out";
+
+        if (takesValue && i + 1 >= arguments.size())
+            return fail (argument + " needs a value");
+
+        if (argument == "--help" || argument == "-h")
+            options.task = Task::help;
+        else if (argument == "--info")
+            options.task = Task::info;
+        else if (argument == "--float")
+            options.floatOutput = true;
+        else if (argument == "--output" || argument == "-o")
+            options.output = fileFromArgument (arguments[++i]);
+        else if (argument == "--plugin")
+            options.plugin = fileFromArgument (arguments[++i]);
+        else if (argument == "--state-in")
+            options.stateIn = fileFromArgument (arguments[++i]);
+        else if (argument == "--state-out")
+            options.stateOut = fileFromArgument (arguments[++i]);
+        else if (argument == "--set")
+        {
+            const auto& setting = arguments[++i];
+
+            if (! setting.containsChar ('=') || setting.upToFirstOccurrenceOf ("=", false, false).isEmpty())
+                return fail ("--set wants identifier=value, got '" + setting + "'");
+
+            options.settings.push_back ({ setting.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                          setting.fromFirstOccurrenceOf ("=", false, false).trim() });
+        }
+        else if (argument == "--block-size")
+        {
+            const auto& text = arguments[++i];
+            const auto value = parseNumber (text);
+
+            if (! value.has_value() || *value != std::floor (*value) || *value < 1.0 || *value > 65536.0)
+                return fail ("--block-size wants a whole number of samples from 1 to 65536, got '" + text + "'");
+
+            options.blockSize = static_cast<int> (*value);
+        }
+        else if (argument == "--bypass")
+        {
+            const auto& text = arguments[++i];
+            const auto span = parseBypassSpan (text);
+
+            if (! span.has_value())
+                return fail ("--bypass wants FROM or FROM:TO in seconds with FROM < TO, got '" + text + "'");
+
+            options.bypass.push_back (*span);
+        }
+        else if (argument.startsWith ("-") && argument != "-")
+            return fail ("unknown option '" + argument + "' (see --help)");
+        else
+            positional.add (argument);
+    }
+
+    if (positional.size() > 1)
+        return fail ("one input file at most, got '" + positional[0] + "' and '" + positional[1] + "'");
+
+    if (! positional.isEmpty())
+        options.input = fileFromArgument (positional[0]);
+
+    return parsed;
+}
+
+juce::String usageText ()
+{
+    return "Usage: ostrel-render [options] [INPUT]\n"
+           "\n"
+           "Runs audio through a VST3 plug-in (by default the Ostrel Veruri bundle of this build).\n"
+           "INPUT is a WAV, AIFF or FLAC file; without it a short built-in demo phrase is rendered.\n"
+           "The output is a stereo WAV file at the input's sample rate and of the input's length.\n"
+           "\n"
+           "Options:\n"
+           "  -o, --output FILE     WAV file to write (default: INPUT-ostrel.wav next to the input,\n"
+           "                        or ostrel-demo.wav in the working folder for the demo)\n"
+           "  --float               write 32-bit float samples instead of 24-bit integers\n"
+           "  --block-size N        samples per process call (default 512)\n"
+           "  --set ID=VALUE        set a parameter in plain units, e.g. --set rate=1.5 --set output=-6\n"
+           "                        (repeatable; switches take 0/1 or off/on)\n"
+           "  --bypass FROM[:TO]    host bypass on from FROM to TO seconds, or to the end (repeatable)\n"
+           "  --state-in FILE       load a state saved with --state-out before rendering\n"
+           "  --state-out FILE      save the plug-in's state after rendering\n"
+           "  --plugin PATH         another VST3 bundle to load\n"
+           "  --info                print what a host sees (identity and parameters) and exit\n"
+           "  -h, --help            print this text and exit\n";
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+// What one run of ostrel-render is asked to do, as read from the command line.
+struct ParameterSetting
+{
+    juce::String identifier;
+    juce::String valueText;
+};
+
+struct BypassSpan
+{
+    double startSeconds = 0.0;
+    std::optional<double> endSeconds; // open: bypassed to the end
+};
+
+enum class Task
+{
+    render,
+    info,
+    help
+};
+
+struct Options
+{
+    Task task = Task::render;
+    juce::File plugin;
+    juce::File input;  // none: render the built-in demo
+    juce::File output; // none: a default next to the input, or in the working folder for the demo
+    bool floatOutput = false;
+    int blockSize = 512;
+    std::vector<ParameterSetting> settings;
+    std::vector<BypassSpan> bypass;
+    juce::File stateIn;
+    juce::File stateOut;
+};
+
+struct ParsedOptions
+{
+    Options options;
+    juce::String error; // one line, empty when the arguments were understood
+};
+
+ParsedOptions parseOptions (const juce::StringArray& arguments, const juce::File& defaultPlugin);
+
+juce::String usageText ();

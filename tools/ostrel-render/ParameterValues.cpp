@@ -1,0 +1,123 @@
+#include "ParameterValues.h"
+
+#include "HostedPlugin.h"
+#include "processor/Parameters.h"
+
+#include <cmath>
+#include <cstdlib>
+
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty())
+        return std::nullopt;
+
+    const auto* start = trimmed.toRawUTF8();
+    char* end = nullptr;
+    const auto value = std::strtod (start, &end);
+
+    if (end == start || *end != '\0' || ! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
+
+const ParameterInfo* findParameterInfo (const juce::String& identifier)
+{
+    for (const auto& info : parameterTable)
+        if (identifier == info.id)
+            return &info;
+
+    return nullptr;
+}
+
+juce::String identifierOf (juce::AudioPluginInstance& plugin, int parameterIndex)
+{
+    if (auto* parameter = plugin.getHostedParameter (parameterIndex))
+        for (const auto& info : parameterTable)
+            if (parameter->getParameterID() == juce::String (hosting::vst3ParameterId (info.id)))
+                return info.id;
+
+    return {};
+}
+
+namespace
+{
+juce::String knownIdentifiers ()
+{
+    juce::StringArray identifiers;
+
+    for (const auto& info : parameterTable)
+        identifiers.add (info.id);
+
+    return identifiers.joinIntoString (", ");
+}
+
+std::optional<float> switchValue (const juce::String& text)
+{
+    const auto lower = text.trim().toLowerCase();
+
+    if (lower == "0" || lower == "off" || lower == "false")
+        return 0.0f;
+
+    if (lower == "1" || lower == "on" || lower == "true")
+        return 1.0f;
+
+    return std::nullopt;
+}
+} // namespace
+
+NormalisedSettings normaliseSettings (const std::vector<ParameterSetting>& settings)
+{
+    NormalisedSettings result;
+
+    for (const auto& setting : settings)
+    {
+        const auto* info = findParameterInfo (setting.identifier);
+
+        if (info == nullptr)
+        {
+            result.error = "unknown parameter '" + setting.identifier + "' (known: " + knownIdentifiers() + ")";
+            return result;
+        }
+
+        if (info->text == ParameterText::toggle)
+        {
+            const auto value = switchValue (setting.valueText);
+
+            if (! value.has_value())
+            {
+                result.error = "malformed value '" + setting.valueText + "' for " + setting.identifier +
+                               ": a switch takes 0 or 1 (off or on)";
+                return result;
+            }
+
+            result.settings.push_back ({ setting.identifier, *value });
+            continue;
+        }
+
+        const auto value = parseNumber (setting.valueText);
+
+        if (! value.has_value())
+        {
+            result.error = "malformed value '" + setting.valueText + "' for " + setting.identifier + ": not a number";
+            return result;
+        }
+
+        // Compared in single precision, the parameters' own type, so "0.05" is
+        // the minimum of rate and not just below it.
+        const auto plain = static_cast<float> (*value);
+
+        if (plain < info->minimum || plain > info->maximum)
+        {
+            result.error = "value " + setting.valueText + " for " + setting.identifier + " is out of range " +
+                           juce::String (info->minimum) + " to " + juce::String (info->maximum);
+            return result;
+        }
+
+        result.settings.push_back ({ setting.identifier, makeParameterRange (*info).convertTo0to1 (plain) });
+    }
+
+    return result;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Options.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+struct ParameterInfo;
+
+// The whole text as one finite number, or nothing.
+std::optional<double> parseNumber (const juce::String& text);
+
+const ParameterInfo* findParameterInfo (const juce::String& identifier);
+
+// The identifier of the table entry a hosted parameter stands for, or empty.
+juce::String identifierOf (juce::AudioPluginInstance& plugin, int parameterIndex);
+
+struct NormalisedSetting
+{
+    juce::String identifier;
+    float value = 0.0f; // 0 … 1
+};
+
+struct NormalisedSettings
+{
+    std::vector<NormalisedSetting> settings;
+    juce::String error; // one line, empty when every setting is valid
+};
+
+// Checks identifiers, numbers and ranges against the parameter table and
+// converts plain values to the normalised values a host sends.
+NormalisedSettings normaliseSettings (const std::vector<ParameterSetting>& settings);
