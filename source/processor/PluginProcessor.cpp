@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
 #include "processor/Parameters.h"
 
 OstrelVeruriProcessor::OstrelVeruriProcessor()
@@ -85,7 +86,7 @@ void OstrelVeruriProcessor::processSubBlocks (juce::AudioBuffer<float>& buffer) 
 
 juce::AudioProcessorEditor* OstrelVeruriProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OstrelVeruriEditor (*this);
 }
 
 void OstrelVeruriProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -1,0 +1,85 @@
+#include "controls/Knob.h"
+
+#include "editor/Palette.h"
+#include "editor/Typography.h"
+
+Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, const juce::String& caption,
+            bool isLarge, juce::Colour accent) :
+    parameter (state.getParameter (parameterID)),
+    large (isLarge)
+{
+    jassert (parameter != nullptr);
+
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setRotaryParameters (1.2f * juce::MathConstants<float>::pi, 2.8f * juce::MathConstants<float>::pi, true);
+    slider.setMouseDragSensitivity (220);
+    slider.setVelocityBasedMode (false);
+
+    if (parameter != nullptr)
+    {
+        const auto& range = parameter->getNormalisableRange ();
+        const auto d = juce::jlimit (0.0f, 1.0f, parameter->getDefaultValue ());
+        slider.setDoubleClickReturnValue (true, range.snapToLegalValue (range.convertFrom0to1 (d)));
+    }
+
+    slider.setPopupDisplayEnabled (false, false, nullptr, 2000);
+    slider.getProperties ().set ("accent", (int)accent.getARGB ());
+    addAndMakeVisible (slider);
+
+    radius = large ? 25.0f : 15.0f;
+    label = caption;
+    labelColour = (accent == Palette::bloom || accent == Palette::accent) ? Palette::text : accent;
+
+    if (parameter != nullptr)
+        attachment =
+            std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterID, slider);
+
+    slider.onValueChange = [this] { updateValueText (); };
+    updateValueText ();
+}
+
+Knob::~Knob () = default;
+
+void Knob::updateValueText ()
+{
+    if (parameter != nullptr)
+    {
+        const auto& range = parameter->getNormalisableRange ();
+        const auto v = (float)slider.getValue ();
+        valueText = parameter->getText (range.convertTo0to1 (range.snapToLegalValue (v)), 32);
+    }
+
+    repaint ();
+}
+
+void Knob::resized ()
+{
+    const auto h = (float)getHeight ();
+    const auto w = (float)getWidth ();
+
+    const auto top = juce::jmin (h, large ? 20.0f : 16.0f);
+    const auto rest = h - top;
+    const auto bottom = juce::jmin (rest, large ? 18.0f : 15.0f);
+    const auto middle = rest - bottom;
+
+    const auto side = 2.0f * std::ceil (radius * 1.42f) + 2.0f;
+    const auto sideInt = juce::roundToInt (side);
+
+    slider.setBounds (juce::roundToInt (w * 0.5f - side * 0.5f), juce::roundToInt (top + middle * 0.5f - side * 0.5f),
+                      sideInt, sideInt);
+}
+
+void Knob::paint (juce::Graphics& g)
+{
+    const auto centre = slider.getBounds ().toFloat ().getCentre ();
+    const auto baseSize = radius < 20.0f ? 8.2f : (radius < 40.0f ? 9.5f : 11.0f);
+
+    g.setColour (labelColour);
+    Typography::drawText (g, label, Typography::makeFont (baseSize * 1.14f, Typography::medium, 0.056f), centre.x,
+                          centre.y - radius * 1.42f - 8.0f, juce::Justification::horizontallyCentred);
+
+    g.setColour (Palette::text.withAlpha ((juce::uint8)0xe0));
+    Typography::drawText (g, valueText, Typography::makeFont (baseSize * 1.12f, Typography::regular, 0.0f), centre.x,
+                          centre.y + radius * 1.42f + 15.0f, juce::Justification::horizontallyCentred);
+}

@@ -1,0 +1,289 @@
+#include "editor/PluginEditor.h"
+
+#include "dsp/BandSpecs.h"
+#include "editor/EditorPainting.h"
+#include "editor/Palette.h"
+#include "editor/Typography.h"
+#include "processor/Parameters.h"
+#include "processor/PluginProcessor.h"
+
+namespace
+{
+// Band order, matching bandSpecs.
+constexpr std::array<const char*, 4> bandAmountIDs{ ParamIDs::amtLow, ParamIDs::amtBody, ParamIDs::amtMids,
+                                                    ParamIDs::amtAir };
+
+constexpr std::array<const char*, 4> bandTooltips{
+    "Veruri on the lowest band. Usually best off, to keep the bass solid. "
+    "Always mono.",
+    "Veruri on the lower mids: deep, slow and warm.",
+    "Veruri on the mids: the classic stereo chorus.",
+    "Veruri on the highs: a quicker, brighter shimmer.",
+};
+
+float rawValue (juce::AudioProcessorValueTreeState& state, const char* id)
+{
+    if (auto* value = state.getRawParameterValue (id))
+        return value->load ();
+
+    return 0.0f;
+}
+} // namespace
+
+OstrelVeruriEditor::OstrelVeruriEditor (OstrelVeruriProcessor& processorToEdit) :
+    juce::AudioProcessorEditor (processorToEdit), processor (processorToEdit), tooltipWindow (this, 600),
+    bandDisplay (processorToEdit), rateKnob (processorToEdit.apvts, ParamIDs::rate, "Rate", false, Palette::accent),
+    depthKnob (processorToEdit.apvts, ParamIDs::depth, "Depth", false, Palette::accent),
+    spreadKnob (processorToEdit.apvts, ParamIDs::spread, "Spread", false, Palette::accent),
+    swirlKnob (processorToEdit.apvts, ParamIDs::swirl, "Swirl", false, Palette::accent),
+    lushKnob (processorToEdit.apvts, ParamIDs::lush, "Lush", false, Palette::accent),
+    widthKnob (processorToEdit.apvts, ParamIDs::width, "Width", false, Palette::accent),
+    mixKnob (processorToEdit.apvts, ParamIDs::mix, "Mix", false, Palette::accent),
+    outputKnob (processorToEdit.apvts, ParamIDs::output, "Output", false, Palette::accent),
+    bloomKnob (processorToEdit.apvts, ParamIDs::bloom, "Amount", true, Palette::bloom), bloomButton ("On"),
+    versionTag (Palette::textDim, Palette::textBright, Typography::makeFont (8.0f, Typography::regular, 0.08f))
+{
+    addAndMakeVisible (versionTag);
+    setLookAndFeel (&lookAndFeel);
+    addAndMakeVisible (bandDisplay);
+
+    for (size_t b = 0; b < bandKnobs.size (); ++b)
+    {
+        bandKnobs[b] = std::make_unique<Knob> (processor.apvts, bandAmountIDs[b], bandSpecs[b].name, true,
+                                               Palette::bandColours[b]);
+        addAndMakeVisible (*bandKnobs[b]);
+    }
+
+    for (auto* knob :
+         { &rateKnob, &depthKnob, &spreadKnob, &swirlKnob, &lushKnob, &widthKnob, &mixKnob, &outputKnob, &bloomKnob })
+        addAndMakeVisible (*knob);
+
+    bloomButton.setClickingTogglesState (true);
+    addAndMakeVisible (bloomButton);
+    bloomAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        processor.apvts, ParamIDs::bloomOn, bloomButton);
+
+    for (size_t b = 0; b < bandKnobs.size (); ++b)
+        bandKnobs[b]->slider.setTooltip (bandTooltips[b]);
+
+    rateKnob.slider.setTooltip ("Speed of the chorus movement.");
+    depthKnob.slider.setTooltip ("How far the pitch wobbles. Higher = a more obvious chorus.");
+    spreadKnob.slider.setTooltip ("Speed differences between bands. 0 = all bands "
+                                  "move together; higher = each band "
+                                  "moves at its own speed. Works in mono too.");
+    swirlKnob.slider.setTooltip ("Staggers the bands so the movement rolls up through the spectrum. "
+                                 "Clearest with Spread near 0.");
+    lushKnob.slider.setTooltip ("Ensemble thickness: spreads the voices apart in "
+                                "time and space and adds a fast shimmer.");
+    widthKnob.slider.setTooltip ("Left/right separation of the chorus. No effect "
+                                 "in mono. LOW always stays mono.");
+    mixKnob.slider.setTooltip ("Blend of dry and chorus. 50% = about equal; the "
+                               "dry signal is untouched up to 50%.");
+    outputKnob.slider.setTooltip ("Overall output level.");
+    bloomKnob.slider.setTooltip ("How much the chorus breathes with your playing. Note attacks pull it "
+                                 "back; held "
+                                 "notes let it swell in, highs first. Works at any input level.");
+    bloomButton.setTooltip ("Turn Bloom on or off. Off = a steady chorus, exactly as before.");
+
+    // The Bloom amount dial sits between the small and the large knobs.
+    bloomKnob.radius = 20.0f;
+    bloomKnob.resized ();
+
+    setSize (996, 570);
+
+    // Light, captions and meter have values before the first paint.
+    timerCallback ();
+    startTimer (25);
+}
+
+OstrelVeruriEditor::~OstrelVeruriEditor ()
+{
+    stopTimer ();
+    setLookAndFeel (nullptr);
+}
+
+void OstrelVeruriEditor::resized ()
+{
+    const auto width = getWidth ();
+    const auto height = getHeight ();
+    const auto w = (float)width;
+
+    versionTag.setBounds (width - 336, height - 22, 300, 14);
+    activityCentre = { w - 56.0f, 48.0f };
+
+    bandArea = { 36.0f, 100.0f, w - 72.0f, 178.0f };
+    bandDisplay.setBounds (bandArea.reduced (8.0f).toNearestInt ());
+
+    bandAmountArea = { 36.0f, 294.0f, 380.0f, 222.0f };
+    motionArea = { 432.0f, 294.0f, 392.0f, 222.0f };
+    bloomArea = { 840.0f, 294.0f, w - 876.0f, 222.0f };
+
+    const auto bloomBox = bloomArea.toNearestInt ();
+    const auto cx = bloomBox.getX () + bloomBox.getWidth () / 2;
+    bloomKnob.setBounds (cx - (bloomBox.getWidth () - 12) / 2, bloomBox.getY () + 73 - 56, bloomBox.getWidth () - 12,
+                         112);
+    bloomButton.setBounds (cx - 34, bloomBox.getY () + 134, 68, 20);
+    bloomMeterArea = { (float)(cx - 33), (float)(bloomBox.getY () + 168), 66.0f, 36.0f };
+
+    const auto bandBox = bandAmountArea.toNearestInt ();
+    const auto bandColumn = juce::jmax (0, bandBox.getWidth () - 24) / 4;
+    for (size_t b = 0; b < bandKnobs.size (); ++b)
+        bandKnobs[b]->setBounds (bandBox.getX () + 12 + (int)b * bandColumn, bandBox.getY () + 30, bandColumn, 160);
+
+    const auto motionBox = motionArea.toNearestInt ();
+    const auto motionColumn = juce::jmax (0, motionBox.getWidth () - 24) / 4;
+    const std::array<Knob*, 4> topRow{ &rateKnob, &depthKnob, &spreadKnob, &swirlKnob };
+    const std::array<Knob*, 4> bottomRow{ &lushKnob, &widthKnob, &mixKnob, &outputKnob };
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto x = motionBox.getX () + 12 + i * motionColumn;
+        topRow[(size_t)i]->setBounds (x, motionBox.getY () + 18, motionColumn, 94);
+        bottomRow[(size_t)i]->setBounds (x, motionBox.getY () + 110, motionColumn, 94);
+    }
+}
+
+void OstrelVeruriEditor::timerCallback ()
+{
+    bandDisplay.repaint ();
+
+    const auto mix = rawValue (processor.apvts, ParamIDs::mix);
+    const auto phase = processor.published.masterPhase.load ();
+    const auto level = processor.published.wetLevel.load ();
+    const auto pulse = juce::jlimit (
+        0.0f, 1.0f,
+        ((std::sin (juce::MathConstants<float>::twoPi * phase) * 0.5f + 0.5f) * 0.25f + 0.55f + level * 0.35f) *
+            (mix * 0.75f + 0.25f));
+    activityGlow += (pulse - activityGlow) * 0.35f;
+    repaint ((int)activityCentre.x - 15, (int)activityCentre.y - 15, 30, 30);
+
+    bool captionChanged = false;
+    for (int b = 0; b < 4; ++b)
+    {
+        auto text = makeBandRangeText (b);
+        if (text != bandRangeText[(size_t)b])
+        {
+            bandRangeText[(size_t)b] = std::move (text);
+            captionChanged = true;
+        }
+    }
+
+    if (captionChanged)
+        repaint (bandAmountArea.toNearestInt ());
+
+    bloomKnob.setAlpha (bloomButton.getToggleState () ? 1.0f : 0.45f);
+
+    for (size_t b = 0; b < shownBandBloom.size (); ++b)
+        shownBandBloom[b] += (processor.published.bandBloom[b].load () - shownBandBloom[b]) * 0.5f;
+
+    repaint (bloomMeterArea.expanded (2.0f).toNearestInt ());
+}
+
+juce::String OstrelVeruriEditor::makeRangeText (float lo, float hi)
+{
+    auto from = formatFrequency (lo);
+    const auto to = formatFrequency (hi);
+
+    // The unit is said once when both ends share it.
+    if ((lo < 1000.0f) == (hi < 1000.0f))
+        from = from.upToFirstOccurrenceOf (" ", false, false);
+
+    return from + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x93 ")) + to;
+}
+
+juce::String OstrelVeruriEditor::makeBandRangeText (int band) const
+{
+    auto& state = processor.apvts;
+    const auto s1 = rawValue (state, ParamIDs::split1);
+    const auto s2 = rawValue (state, ParamIDs::split2);
+    const auto s3 = rawValue (state, ParamIDs::split3);
+
+    switch (band)
+    {
+    case 0:
+        return "< " + formatFrequency (s1);
+    case 1:
+        return makeRangeText (s1, s2);
+    case 2:
+        return makeRangeText (s2, s3);
+    default:
+        return "> " + formatFrequency (s3);
+    }
+}
+
+void OstrelVeruriEditor::paint (juce::Graphics& g)
+{
+    using namespace EditorPainting;
+
+    const auto w = (float)getWidth ();
+    const auto h = (float)getHeight ();
+
+    const Theme theme{ Palette::panel, Palette::panelDeep, Palette::bloom,     Palette::textBright,
+                       Palette::text,  Palette::textDim,   Palette::textBright };
+
+    g.setGradientFill (
+        juce::ColourGradient (theme.backgroundTop, 0.0f, 0.0f, theme.backgroundBottom.darker (0.4f), 0.0f, h, false));
+    g.fillRect (0.0f, 0.0f, w, h);
+
+    g.setColour (Palette::bloom.withAlpha ((juce::uint8)0x59));
+    g.fillRect (0.0f, 84.0f, w, 1.0f);
+
+    drawTitle (g, 40.0f, 48.0f, { { "OSTREL", Palette::textBright }, { "VERURI", Palette::bloom } }, 34.0f);
+
+    g.setColour (Palette::textDim);
+    Typography::drawText (g, "MULTIBAND VERURI", Typography::makeFont (9.0f, Typography::medium, 0.2f), 41.0f, 66.0f,
+                          juce::Justification::left);
+
+    const auto hintFont = Typography::makeFont (8.5f, Typography::regular, 0.02f);
+    Typography::drawText (g, "Drag the dividers to set the bands.", hintFont, w - 84.0f, 44.0f,
+                          juce::Justification::right);
+    Typography::drawText (g, "Drag a band up or down to set its amount.", hintFont, w - 84.0f, 57.0f,
+                          juce::Justification::right);
+
+    drawActivityLight (g, activityCentre, activityGlow);
+
+    drawPanel (g, bandAmountArea, theme, "BAND AMOUNT", 10.0f);
+    drawPanel (g, motionArea, theme, "MOTION", 10.0f);
+    drawPanel (g, bloomArea, theme, "BLOOM", 10.0f);
+
+    const auto bloomOn = bloomButton.getToggleState ();
+    const auto meterY = bloomMeterArea.getY ();
+    const auto meterHeight = bloomMeterArea.getHeight ();
+    for (size_t b = 0; b < shownBandBloom.size (); ++b)
+    {
+        const auto colour = Palette::bandColours[b];
+        const auto x = bloomMeterArea.getX () + 18.0f * (float)b;
+        const juce::Rectangle<float> pill (x, meterY, 12.0f, meterHeight);
+
+        g.setColour (colour.withAlpha ((juce::uint8)0x0f));
+        g.fillRoundedRectangle (pill, 6.0f);
+
+        // The pill fills from the bottom with the band's Bloom openness.
+        const auto level = juce::jlimit (0.0f, 1.0f, shownBandBloom[b]);
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (
+                juce::Rectangle<float> (x, meterY + meterHeight - level * meterHeight, 12.0f, level * meterHeight)
+                    .toNearestInt ());
+            g.setColour (colour.withAlpha ((juce::uint8) (bloomOn ? 0x38 : 0x14)));
+            g.fillRoundedRectangle (pill, 6.0f);
+        }
+
+        g.setColour (colour.withAlpha ((juce::uint8) (bloomOn ? 0x80 : 0x33)));
+        g.drawRoundedRectangle (x + 0.5f, meterY + 0.5f, 11.0f, meterHeight - 1.0f, 5.5f, 1.0f);
+    }
+
+    const auto captionFont = Typography::makeFont (8.0f, Typography::regular, 0.02f);
+    const auto captionBaseline = bandAmountArea.getY () + bandAmountArea.getHeight () - 30.0f;
+    for (size_t b = 0; b < bandKnobs.size (); ++b)
+    {
+        g.setColour (Palette::bandColours[b]);
+        Typography::drawText (g, bandRangeText[b], captionFont,
+                              (float)bandKnobs[b]->getX () + (float)bandKnobs[b]->getWidth () * 0.5f, captionBaseline,
+                              juce::Justification::horizontallyCentred);
+    }
+
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8)0x0d));
+    g.fillRect (motionArea.getX () + 20.0f, motionArea.getY () + 120.0f, motionArea.getWidth () - 40.0f, 1.0f);
+
+    drawWordmark (g, { 0.0f, 0.0f, w, h }, theme);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "controls/BandDisplay.h"
+#include "controls/Knob.h"
+#include "controls/OstrelLookAndFeel.h"
+#include "tessel/VersionTag.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+class OstrelVeruriProcessor;
+
+// The plug-in's fixed-size window: the band display, thirteen knobs in three
+// panels, the Bloom switch and the version tag, animated by a 40 Hz timer
+// from the values the processor publishes.
+class OstrelVeruriEditor final : public juce::AudioProcessorEditor, public juce::Timer
+{
+public:
+    explicit OstrelVeruriEditor (OstrelVeruriProcessor& processorToEdit);
+    ~OstrelVeruriEditor () override;
+
+    void paint (juce::Graphics& g) override;
+    void resized () override;
+    void timerCallback () override;
+
+    // The caption of a frequency range; the unit of lo is dropped when both
+    // lie on the same side of 1 kHz ("1 – 4 kHz", "200 Hz – 1 kHz").
+    static juce::String makeRangeText (float lo, float hi);
+
+    // The animated state the painting reads.
+    float getActivityGlow () const noexcept { return activityGlow; }
+    float getShownBandBloom (int band) const noexcept { return shownBandBloom[(size_t)band]; }
+    const juce::String& getBandRangeText (int band) const noexcept { return bandRangeText[(size_t)band]; }
+
+private:
+    juce::String makeBandRangeText (int band) const;
+
+    OstrelVeruriProcessor& processor;
+
+    OstrelLookAndFeel lookAndFeel;
+    juce::TooltipWindow tooltipWindow;
+    BandDisplay bandDisplay;
+
+    std::array<std::unique_ptr<Knob>, 4> bandKnobs;
+    Knob rateKnob;
+    Knob depthKnob;
+    Knob spreadKnob;
+    Knob swirlKnob;
+    Knob lushKnob;
+    Knob widthKnob;
+    Knob mixKnob;
+    Knob outputKnob;
+    Knob bloomKnob;
+
+    juce::TextButton bloomButton;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bloomAttachment;
+
+    juce::Rectangle<float> bandArea;
+    juce::Rectangle<float> bandAmountArea;
+    juce::Rectangle<float> motionArea;
+    juce::Rectangle<float> bloomArea;
+    juce::Rectangle<float> bloomMeterArea;
+
+    std::array<float, 4> shownBandBloom{ 1.0f, 1.0f, 1.0f, 1.0f };
+    juce::Point<float> activityCentre;
+    float activityGlow = 0.0f;
+    std::array<juce::String, 4> bandRangeText;
+
+    tessel::VersionTag versionTag;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelVeruriEditor)
+};
