@@ -81,6 +81,10 @@ public:
         bands[3] = high2;
     }
 
+    // tick() and splitSample() over n samples of one or two channels, both
+    // channels in one register; bands[b][c][i] receives band b of channel c.
+    void splitChunk (const float* const* input, int channels, int n, float* const (&bands)[numBands][2]) noexcept;
+
     float getCutoff (int split) const noexcept { return crossover[split].cutoff; }
     const SplitSmoother& getSmoother (int split) const noexcept { return splitSmoothers[split]; }
 

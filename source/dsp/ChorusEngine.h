@@ -8,6 +8,7 @@
 #include "dsp/Modulation.h"
 #include "dsp/PublishedValues.h"
 #include "dsp/VeruriVoices.h"
+#include "dsp/VoiceRender.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -38,14 +39,13 @@ public:
     std::size_t stateBytes() const noexcept;
 
     const BandSplit& getBandSplit() const noexcept { return bandSplit; }
-    int getDelayLineSize() const noexcept { return (int) delayLines[0][0].buffer.size(); }
+    int getDelayLineSize() const noexcept { return delayLines[0][0].mask + 1; }
     float getMaxDelaySamples() const noexcept { return maxDelaySamples; }
 
 private:
     void intake() noexcept;
     void renderChunk (float* const* io, int channels, int numSamples, float& peak) noexcept;
     void renderBand (int band, int channels, int numSamples) noexcept;
-    void renderChannelVoices (int band, int channel, int numSamples) noexcept;
     void publish (int numSamples, float peak) noexcept;
 
     EngineParameters params;
@@ -83,10 +83,12 @@ private:
         float lfoPhase[numBands][maxChunk];
         float shimmerPhase[numBands][maxChunk];
         float wet[2][maxChunk];
+        bool active[numBands][maxChunk];
+        float drift[numBands][2][maxChunk][maxVoicesPerBand];
 
         // Per band, reused band after band.
-        bool active[maxChunk];
-        BandFrame frame[maxChunk];
+        float voiceGain[maxChunk], slowDepth[maxChunk], driftDepth[maxChunk], shimmerDepth[maxChunk],
+            spreadSamples[maxChunk], pan[maxChunk];
         float slowSin[maxChunk], slowCos[maxChunk], fastSin[maxChunk], fastCos[maxChunk];
         float lfoShifted[maxChunk], angle[maxChunk], acc[maxChunk];
     };

@@ -20,8 +20,9 @@ int DelayLine::ringSize (float sampleRate) noexcept
 
 void DelayLine::prepare (float sampleRate)
 {
-    buffer.assign ((size_t) ringSize (sampleRate), 0.0f);
-    mask = (int) buffer.size() - 1;
+    const auto size = ringSize (sampleRate);
+    buffer.assign ((size_t) (size + guardSamples), 0.0f);
+    mask = size - 1;
     writePos = 0;
 }
 

@@ -17,6 +17,16 @@ struct DelayLine
 
     void prepare (float sampleRate);
 
+    // The ring is followed by a copy of its first samples, so the four
+    // interpolation taps of any position can be read as one run.
+    static constexpr int guardSamples = 3;
+
+    void copyGuard() noexcept
+    {
+        for (int i = 0; i < guardSamples; ++i)
+            buffer[(size_t) (mask + 1 + i)] = buffer[(size_t) i];
+    }
+
     std::vector<float> buffer;
     int mask = 0;
     int writePos = 0;

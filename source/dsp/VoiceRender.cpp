@@ -1,0 +1,307 @@
+#include "dsp/VoiceRender.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define OSTREL_VOICES_SSE2 1
+#endif
+
+#if OSTREL_VOICES_SSE2
+
+namespace
+{
+// Four consecutive samples per register, one voice after another, so the
+// per-sample controls load whole and the voice sum keeps voice order. The
+// voice count is a constant so the voice loop unrolls into registers.
+template <int numVoices, bool panned> void renderVoicesOf (const VoiceReadInput& in, int n, float* acc) noexcept
+{
+    const auto& layout = *in.layout;
+    const auto* ring = in.ring;
+    const auto vMask = _mm_set1_epi32 (in.mask);
+    const auto vIntOne = _mm_set1_epi32 (1);
+    const auto vOne = _mm_set1_ps (1.0f);
+    const auto vTwo = _mm_set1_ps (2.0f);
+    const auto vHalf = _mm_set1_ps (0.5f);
+    const auto vBase = _mm_set1_ps (in.baseDelay);
+    const auto vMaxDelay = _mm_set1_ps (in.maxDelaySamples);
+    const auto vFastSign = _mm_set1_ps (in.fastSign);
+    const auto steps = _mm_setr_epi32 (1, 2, 3, 4);
+
+    for (int i = 0; i < n; i += 4)
+    {
+        const auto slowSin = _mm_loadu_ps (in.slowSin + i);
+        const auto slowCos = _mm_loadu_ps (in.slowCos + i);
+        const auto fastSin = _mm_loadu_ps (in.fastSin + i);
+        const auto fastCos = _mm_loadu_ps (in.fastCos + i);
+        const auto spread = _mm_loadu_ps (in.spreadSamples + i);
+        const auto slowDepth = _mm_loadu_ps (in.slowDepth + i);
+        const auto shimmerDepth = _mm_loadu_ps (in.shimmerDepth + i);
+        const auto driftDepth = _mm_loadu_ps (in.driftDepth + i);
+        const auto pan = _mm_loadu_ps (in.pan + i);
+
+        // The position just written, as the ring's write index names it.
+        const auto written = _mm_and_si128 (_mm_add_epi32 (_mm_set1_epi32 (in.firstPos + i), steps), vMask);
+        const auto newest = _mm_cvtepi32_ps (_mm_sub_epi32 (written, vIntOne));
+
+        __m128 drift[maxVoicesPerBand] { _mm_loadu_ps (in.drift[i]), _mm_loadu_ps (in.drift[i + 1]),
+                                        _mm_loadu_ps (in.drift[i + 2]), _mm_loadu_ps (in.drift[i + 3]) };
+        _MM_TRANSPOSE4_PS (drift[0], drift[1], drift[2], drift[3]);
+
+        auto sum = _mm_setzero_ps();
+
+        for (int v = 0; v < numVoices; ++v)
+        {
+            const auto cv = _mm_set1_ps (layout.shareCos[v]);
+            const auto sv = _mm_set1_ps (layout.shareSin[v]);
+            const auto slow = _mm_add_ps (_mm_mul_ps (slowSin, cv), _mm_mul_ps (slowCos, sv));
+            const auto fast = _mm_mul_ps (vFastSign, _mm_add_ps (_mm_mul_ps (fastSin, cv), _mm_mul_ps (fastCos, sv)));
+
+            auto delay = _mm_add_ps (vBase, _mm_mul_ps (_mm_set1_ps (layout.rot[v]), spread));
+            delay = _mm_add_ps (delay, _mm_mul_ps (slowDepth, slow));
+            delay = _mm_add_ps (delay, _mm_mul_ps (shimmerDepth, fast));
+            delay = _mm_add_ps (delay, _mm_mul_ps (driftDepth, drift[v]));
+            delay = _mm_max_ps (_mm_min_ps (delay, vMaxDelay), vTwo);
+
+            const auto rp = _mm_sub_ps (newest, delay);
+            auto index = _mm_cvttps_epi32 (rp);
+            auto fl = _mm_cvtepi32_ps (index);
+            const auto above = _mm_cmpgt_ps (fl, rp);
+            index = _mm_add_epi32 (index, _mm_castps_si128 (above)); // -1 where truncation rounded up
+            fl = _mm_sub_ps (fl, _mm_and_ps (above, vOne));
+            const auto t = _mm_sub_ps (rp, fl);
+
+            // Each sample's four taps lie side by side (the ring repeats its
+            // start past its end); a transpose turns them into tap vectors.
+            alignas (16) int first[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (first), _mm_and_si128 (_mm_sub_epi32 (index, vIntOne), vMask));
+            auto ym1 = _mm_loadu_ps (ring + first[0]);
+            auto y0 = _mm_loadu_ps (ring + first[1]);
+            auto y1 = _mm_loadu_ps (ring + first[2]);
+            auto y2 = _mm_loadu_ps (ring + first[3]);
+            _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
+
+            const auto c1 = _mm_mul_ps (vHalf, _mm_sub_ps (y1, ym1));
+            auto c2 = _mm_sub_ps (ym1, _mm_mul_ps (_mm_set1_ps (2.5f), y0));
+            c2 = _mm_add_ps (c2, _mm_mul_ps (vTwo, y1));
+            c2 = _mm_sub_ps (c2, _mm_mul_ps (vHalf, y2));
+            const auto c3 = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)),
+                                        _mm_mul_ps (vHalf, _mm_sub_ps (y2, ym1)));
+            auto y = _mm_add_ps (_mm_mul_ps (c3, t), c2);
+            y = _mm_add_ps (_mm_mul_ps (y, t), c1);
+            y = _mm_add_ps (_mm_mul_ps (y, t), y0);
+
+            if (panned)
+                y = _mm_mul_ps (y, _mm_add_ps (vOne, _mm_mul_ps (pan, _mm_set1_ps (in.side * layout.pos[v]))));
+
+            sum = v == 0 ? y : _mm_add_ps (sum, y);
+        }
+
+        _mm_storeu_ps (acc + i, sum);
+    }
+}
+} // namespace
+
+void renderVoices (const VoiceReadInput& in, int n, float* acc) noexcept
+{
+    switch (in.numVoices)
+    {
+    case 1:
+        return in.panned ? renderVoicesOf<1, true> (in, n, acc) : renderVoicesOf<1, false> (in, n, acc);
+    case 2:
+        return in.panned ? renderVoicesOf<2, true> (in, n, acc) : renderVoicesOf<2, false> (in, n, acc);
+    case 3:
+        return in.panned ? renderVoicesOf<3, true> (in, n, acc) : renderVoicesOf<3, false> (in, n, acc);
+    default:
+        return in.panned ? renderVoicesOf<4, true> (in, n, acc) : renderVoicesOf<4, false> (in, n, acc);
+    }
+}
+
+void stepDrifts (const DriftGroup* groups, int numGroups, int n) noexcept
+{
+    constexpr int maxGroups = 2 * numBands;
+    __m128 value[maxGroups], target[maxGroups], coefficient[maxGroups];
+    __m128i countdown[maxGroups];
+    const auto vIntOne = _mm_set1_epi32 (1);
+
+    for (int g = 0; g < numGroups; ++g)
+    {
+        // Unused lanes never count down to a new target.
+        alignas (16) float v[4] {}, t[4] {};
+        alignas (16) int c[4] { 1 << 30, 1 << 30, 1 << 30, 1 << 30 };
+
+        for (int k = 0; k < groups[g].numVoices; ++k)
+        {
+            const auto& voice = groups[g].voices[k];
+            v[k] = voice.value;
+            t[k] = voice.target;
+            c[k] = voice.countdown;
+        }
+
+        value[g] = _mm_load_ps (v);
+        target[g] = _mm_load_ps (t);
+        countdown[g] = _mm_load_si128 (reinterpret_cast<const __m128i*> (c));
+        coefficient[g] = _mm_set1_ps (groups[g].voices[0].coefficient);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        for (int g = 0; g < numGroups; ++g)
+        {
+            const auto& group = groups[g];
+
+            if (! group.active[i])
+                continue;
+
+            countdown[g] = _mm_sub_epi32 (countdown[g], vIntOne);
+            const auto due = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmplt_epi32 (countdown[g], vIntOne)));
+
+            if (due != 0)
+            {
+                alignas (16) float t[4];
+                alignas (16) int c[4];
+                _mm_store_ps (t, target[g]);
+                _mm_store_si128 (reinterpret_cast<__m128i*> (c), countdown[g]);
+
+                for (int k = 0; k < group.numVoices; ++k)
+                {
+                    if ((due & (1 << k)) != 0)
+                    {
+                        auto& voice = group.voices[k];
+                        c[k] = voice.period;
+                        t[k] = 2.0f * voice.random.nextFloat() - 1.0f;
+                    }
+                }
+
+                target[g] = _mm_load_ps (t);
+                countdown[g] = _mm_load_si128 (reinterpret_cast<const __m128i*> (c));
+            }
+
+            value[g] = _mm_add_ps (value[g], _mm_mul_ps (_mm_sub_ps (target[g], value[g]), coefficient[g]));
+            _mm_storeu_ps (group.drift[i], value[g]);
+        }
+    }
+
+    for (int g = 0; g < numGroups; ++g)
+    {
+        alignas (16) float v[4], t[4];
+        alignas (16) int c[4];
+        _mm_store_ps (v, value[g]);
+        _mm_store_ps (t, target[g]);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (c), countdown[g]);
+
+        for (int k = 0; k < groups[g].numVoices; ++k)
+        {
+            auto& voice = groups[g].voices[k];
+            voice.value = v[k];
+            voice.target = t[k];
+            voice.countdown = c[k];
+        }
+    }
+}
+
+#else
+
+void renderVoices (const VoiceReadInput& in, int n, float* acc) noexcept
+{
+    const auto& layout = *in.layout;
+
+    for (int i = 0; i < n; ++i)
+    {
+        // The position just written, as the ring's write index names it.
+        const auto newest = ((in.firstPos + i + 1) & in.mask) - 1;
+        auto sum = 0.0f;
+
+        for (int v = 0; v < in.numVoices; ++v)
+        {
+            const auto cv = layout.shareCos[v];
+            const auto sv = layout.shareSin[v];
+            const auto slow = in.slowSin[i] * cv + in.slowCos[i] * sv;
+            const auto fast = in.fastSign * (in.fastSin[i] * cv + in.fastCos[i] * sv);
+
+            auto delay = in.baseDelay + layout.rot[v] * in.spreadSamples[i] + in.slowDepth[i] * slow +
+                         in.shimmerDepth[i] * fast + in.driftDepth[i] * in.drift[i][v];
+            delay = delay < 2.0f ? 2.0f : std::min (delay, in.maxDelaySamples);
+
+            const auto y = readDelayLine (in.ring, in.mask, newest, delay);
+            sum += in.panned ? y * (1.0f + in.pan[i] * (in.side * layout.pos[v])) : y;
+        }
+
+        acc[i] = sum;
+    }
+}
+
+void stepDrifts (const DriftGroup* groups, int numGroups, int n) noexcept
+{
+    for (int g = 0; g < numGroups; ++g)
+        for (int k = 0; k < groups[g].numVoices; ++k)
+            for (int i = 0; i < n; ++i)
+                if (groups[g].active[i])
+                    groups[g].drift[i][k] = groups[g].voices[k].stepDrift();
+}
+
+#endif
+
+#if OSTREL_VOICES_SSE2
+
+void makeBandFrames (int band, float sqrtVoices, const VoiceControlArrays& c, const DelayConstants& k, int n,
+                     const BandFrames& out) noexcept
+{
+    // makeBandFrame's arithmetic, operation for operation, four samples at a time.
+    const auto& spec = bandSpecs[(size_t) band];
+    const auto one = _mm_set1_ps (1.0f);
+    const auto zero = _mm_setzero_ps();
+    const auto two = _mm_set1_ps (2.0f);
+    const auto ms = _mm_set1_ps (k.ms);
+    const auto ceiling = _mm_set1_ps (k.slowCeiling);
+    const auto lesser = [] (__m128 a, __m128 b) { return _mm_min_ps (b, a); };  // b < a ? b : a
+    const auto greater = [] (__m128 a, __m128 b) { return _mm_max_ps (b, a); }; // a < b ? b : a
+    const auto m = [] (__m128 a, __m128 b) { return _mm_mul_ps (a, b); };
+    const auto s = [] (float x) { return _mm_set1_ps (x); };
+
+    for (int i = 0; i < n; i += 4)
+    {
+        const auto depth = _mm_loadu_ps (c.depth + i);
+        const auto width = _mm_loadu_ps (c.width + i);
+        const auto lush = _mm_loadu_ps (c.lush + i);
+        const auto bloom = _mm_loadu_ps (c.bloom + i);
+        const auto amount = _mm_loadu_ps (c.amount + i);
+
+        const auto gainDyn =
+            _mm_sub_ps (one, m (m (s (0.5f), bloom), _mm_sub_ps (one, _mm_loadu_ps (c.bloomGain + i))));
+        const auto depthDyn =
+            _mm_sub_ps (one, m (m (s (0.45f), bloom), _mm_sub_ps (one, _mm_loadu_ps (c.bloomGainSmoothed + i))));
+        const auto d2 = lesser (m (two, depth), one);
+        const auto slow = m (m (m (two, depth), s (spec.depthMs)), ms);
+
+        _mm_storeu_ps (out.slowDepth + i, m (lesser (slow, ceiling), depthDyn));
+        _mm_storeu_ps (out.driftDepth + i,
+                       m (m (m (m (_mm_add_ps (one, m (two, lush)), s (spec.driftMs)), ms), d2), depthDyn));
+        _mm_storeu_ps (out.spreadSamples + i, m (m (lush, s (spec.spreadMs)), ms));
+        _mm_storeu_ps (out.shimmerDepth + i, m (m (m (m (lush, s (spec.shimmerMs)), d2), ms), depthDyn));
+        _mm_storeu_ps (out.pan + i, m (m (width, s (spec.widthScale)), _mm_add_ps (s (0.35f), m (s (0.65f), lush))));
+
+        const auto blend = lesser (greater (_mm_add_ps (m (depth, s (4.0f)), lush), zero), one);
+        const auto gain = m (m (_mm_add_ps (one, m (m (s (0.85f), blend), s (sqrtVoices - 1.0f))), amount), gainDyn);
+        _mm_storeu_ps (out.voiceGain + i, _mm_div_ps (gain, s ((float) spec.voiceCount)));
+    }
+}
+
+#else
+
+void makeBandFrames (int band, float sqrtVoices, const VoiceControlArrays& c, const DelayConstants& k, int n,
+                     const BandFrames& out) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const VoiceControls controls{ c.depth[i], c.width[i],  c.lush[i],      0.0f,
+                                      c.bloom[i], c.amount[i], c.bloomGain[i], c.bloomGainSmoothed[i] };
+        const auto f = makeBandFrame (band, sqrtVoices, controls, k);
+        out.voiceGain[i] = f.voiceGain;
+        out.slowDepth[i] = f.slowDepth;
+        out.driftDepth[i] = f.driftDepth;
+        out.shimmerDepth[i] = f.shimmerDepth;
+        out.spreadSamples[i] = f.spreadSamples;
+        out.pan[i] = f.pan;
+    }
+}
+
+#endif
