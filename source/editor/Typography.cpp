@@ -16,24 +16,42 @@ juce::GlyphArrangement layOutLine (const juce::Font& font, const juce::String& t
 }
 } // namespace
 
-juce::Typeface::Ptr getTypeface (int weight)
+namespace
 {
-    // Created together on first use and kept for the life of the module.
-    static const std::array<juce::Typeface::Ptr, 4> typefaces{
+// The four embedded weights, parsed once on first use and released when the
+// framework shuts down (after the last editor and plug-in instance), before
+// static destruction, so the leak detector sees every glyph freed.
+class EmbeddedTypefaces final : private juce::DeletedAtShutdown
+{
+public:
+    EmbeddedTypefaces() = default;
+    ~EmbeddedTypefaces() override { clearSingletonInstance(); }
+
+    const std::array<juce::Typeface::Ptr, 4> typefaces {
         juce::Typeface::createSystemTypefaceFor (BinaryData::ReadexProExtraLight_ttf,
-                                                 (size_t)BinaryData::ReadexProExtraLight_ttfSize),
+                                                 (size_t) BinaryData::ReadexProExtraLight_ttfSize),
         juce::Typeface::createSystemTypefaceFor (BinaryData::ReadexProLight_ttf,
-                                                 (size_t)BinaryData::ReadexProLight_ttfSize),
+                                                 (size_t) BinaryData::ReadexProLight_ttfSize),
         juce::Typeface::createSystemTypefaceFor (BinaryData::ReadexProRegular_ttf,
-                                                 (size_t)BinaryData::ReadexProRegular_ttfSize),
+                                                 (size_t) BinaryData::ReadexProRegular_ttfSize),
         juce::Typeface::createSystemTypefaceFor (BinaryData::ReadexProMedium_ttf,
-                                                 (size_t)BinaryData::ReadexProMedium_ttfSize),
+                                                 (size_t) BinaryData::ReadexProMedium_ttfSize),
     };
 
-    if (weight >= extraLight && weight <= regular)
-        return typefaces[(size_t)weight];
+    JUCE_DECLARE_SINGLETON (EmbeddedTypefaces, false)
+};
 
-    return typefaces[(size_t)medium];
+JUCE_IMPLEMENT_SINGLETON (EmbeddedTypefaces)
+} // namespace
+
+juce::Typeface::Ptr getTypeface (int weight)
+{
+    const auto& typefaces = EmbeddedTypefaces::getInstance()->typefaces;
+
+    if (weight >= extraLight && weight <= regular)
+        return typefaces[(size_t) weight];
+
+    return typefaces[(size_t) medium];
 }
 
 juce::Font makeFont (float size, int weight, float tracking)

@@ -371,4 +371,9 @@ TEST_F (EditorFixture, processorOpensThisEditor)
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded ());
     EXPECT_NE (dynamic_cast<OstrelVeruriEditor*> (editor.get ()), nullptr);
     EXPECT_EQ (processor.getActiveEditor (), editor.get ());
+
+    // As a host closes it: the processor is told first.
+    processor.editorBeingDeleted (editor.get ());
+    editor.reset ();
+    EXPECT_EQ (processor.getActiveEditor (), nullptr);
 }

@@ -86,6 +86,7 @@ TEST (EditorWindow, opensTwiceInARealWindowAndAnimates)
         auto& ours = dynamic_cast<OstrelVeruriEditor&> (*editor);
         glowAfterTicks.push_back (ours.getActivityGlow ());
         meterAfterTicks.push_back (ours.getShownBandBloom (0));
+        processor.editorBeingDeleted (editor.get ()); // as a host does before deleting it
         editor.reset ();
     };
 

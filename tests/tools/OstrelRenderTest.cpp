@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,8 +17,10 @@ struct ToolRun
     juce::String out, err;
 };
 
-// Runs ostrel-render in the given working folder, stdout and stderr apart.
-ToolRun runTool (const juce::File& workingFolder, const juce::StringArray& arguments)
+// Runs ostrel-render in the given working folder, stdout and stderr apart,
+// started through the wrapper command when one is given (e.g. xvfb-run).
+ToolRun runTool (const juce::File& workingFolder, const juce::StringArray& arguments,
+                 const juce::StringArray& wrapper = {})
 {
     const auto errFile = workingFolder.getSiblingFile (workingFolder.getFileName() + ".stderr");
     juce::StringArray command{ "/bin/sh",
@@ -25,8 +28,9 @@ ToolRun runTool (const juce::File& workingFolder, const juce::StringArray& argum
                                "cd \"$1\" && err=\"$2\" && shift 2 && exec \"$@\" 2>\"$err\"",
                                "sh",
                                workingFolder.getFullPathName(),
-                               errFile.getFullPathName(),
-                               OSTREL_RENDER };
+                               errFile.getFullPathName() };
+    command.addArray (wrapper);
+    command.add (OSTREL_RENDER);
     command.addArray (arguments);
 
     juce::ChildProcess process;
@@ -461,5 +465,104 @@ TEST_F (OstrelRender, answersEachBadInputWithOneLineAndAFailure)
         folder.getChildFile ("in.wav").loadFileAsData (now);
         EXPECT_EQ (now, original);
         EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), filesBefore);
+    }
+}
+
+namespace
+{
+// The editor's background: a vertical gradient from 0xff222834 at the top to
+// 0xff151922 darkened by 0.4 (0xff0f1118) at the bottom of its 570 rows.
+juce::Colour backgroundAt (int y)
+{
+    const auto t = (y + 0.5f) / 570.0f;
+    auto channel = [t] (int top, int bottom) { return (juce::uint8) juce::roundToInt (top + (bottom - top) * t); };
+    return juce::Colour (channel (0x22, 0x0f), channel (0x28, 0x11), channel (0x34, 0x18));
+}
+
+juce::Colour over (juce::Colour under, juce::uint32 rgb, float alpha)
+{
+    return under.overlaidWith (juce::Colour (rgb).withAlpha (alpha));
+}
+
+void expectPixel (const juce::Image& image, int x, int y, juce::Colour expected, const char* what)
+{
+    const auto seen = image.getPixelAt (x, y);
+    const auto close = [] (int a, int b) { return std::abs (a - b) <= 3; }; // antialiasing and rounding
+
+    EXPECT_TRUE (close (seen.getRed(), expected.getRed()) && close (seen.getGreen(), expected.getGreen()) &&
+                 close (seen.getBlue(), expected.getBlue()))
+        << what << " at (" << x << ", " << y << "): saw " << seen.toDisplayString (false) << ", expected "
+        << expected.toDisplayString (false);
+}
+} // namespace
+
+// The editor shown in a real window on a virtual display, as a host shows it:
+// the picture must hold what only the editor paints, in its exact colours.
+TEST_F (OstrelRender, screenshotShowsWhatTheEditorPaints)
+{
+    const auto run = runTool (folder, { "--screenshot", "shot.png", "--set", "amtlow=0" },
+                              { "xvfb-run", "-a", "-s", "-screen 0 1280x800x24" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (run.out.contains ("shot.png")) << run.out;
+
+    const auto image = juce::ImageFileFormat::loadFrom (folder.getChildFile ("shot.png"));
+    ASSERT_TRUE (image.isValid());
+    ASSERT_EQ (image.getWidth(), 996);
+    ASSERT_EQ (image.getHeight(), 570);
+
+    constexpr juce::uint32 bloom = 0xb7d5ea, low = 0xa49bd6;
+
+    // The header rule: one row at y 84 in the bloom colour at alpha 0x59,
+    // plain background above and below.
+    for (int x : { 10, 500, 985 })
+    {
+        expectPixel (image, x, 83, backgroundAt (83), "above the header rule");
+        expectPixel (image, x, 84, over (backgroundAt (84), bloom, 0x59 / 255.0f), "header rule");
+        expectPixel (image, x, 85, backgroundAt (85), "below the header rule");
+    }
+
+    // The footer rule: 30 + 4 rows above the bottom, from x 36 to 36 from the
+    // right edge, in the bloom colour at alpha 0x35.
+    for (int x : { 36, 500, 959 })
+        expectPixel (image, x, 536, over (backgroundAt (536), bloom, 0x35 / 255.0f), "footer rule");
+    expectPixel (image, 35, 536, backgroundAt (536), "left of the footer rule");
+    expectPixel (image, 960, 536, backgroundAt (536), "right of the footer rule");
+
+    // The LOW band at amount 0 in the band display (at 44, 108; plot bottom
+    // 142 below its top): a flat wave 4 pixels above the plot bottom, so the
+    // 1.6-thick main line at alpha 0.45 covers 0.8 of rows 137 and 138, the
+    // 1-thick voice line at alpha 0.12 half of each, and the band's area at
+    // alpha 0.03 fills from row 138 down. All over the display's panel, black
+    // at alpha 0.36.
+    auto panelAt = [] (int y) { return backgroundAt (y).overlaidWith (juce::Colours::black.withAlpha (0.36f)); };
+    const int line = 108 + 137;
+
+    for (int x : { 60, 104, 200 }) // between the scale's grid lines, left of the first divider
+    {
+        expectPixel (image, x, line - 1, panelAt (line - 1), "above the LOW wave");
+        expectPixel (image, x, line, over (over (panelAt (line), low, 0.12f * 0.5f), low, 0.45f * 0.8f),
+                     "upper row of the LOW wave");
+        expectPixel (image, x, line + 1,
+                     over (over (over (panelAt (line + 1), low, 0.03f), low, 0.12f * 0.5f), low, 0.45f * 0.8f),
+                     "lower row of the LOW wave");
+        expectPixel (image, x, line + 2, over (panelAt (line + 2), low, 0.03f), "LOW band area");
+    }
+}
+
+TEST_F (OstrelRender, screenshotWithoutADisplayIsRefusedWithOneLine)
+{
+    const juce::StringArray wrappers[] = { { "env", "-u", "DISPLAY" }, { "env", "DISPLAY=:4242" } };
+
+    for (const auto& wrapper : wrappers)
+    {
+        SCOPED_TRACE (wrapper.joinIntoString (" ").toStdString());
+        const auto run = runTool (folder, { "--screenshot", "shot.png" }, wrapper);
+
+        EXPECT_NE (run.exitCode, 0);
+        EXPECT_TRUE (run.out.isEmpty()) << run.out;
+        EXPECT_TRUE (run.err.startsWith ("ostrel-render: cannot open the editor:")) << run.err;
+        EXPECT_TRUE (run.err.endsWith ("\n") && run.err.indexOfChar ('\n') == run.err.length() - 1)
+            << "not one line: " << run.err;
+        EXPECT_FALSE (folder.getChildFile ("shot.png").exists());
     }
 }

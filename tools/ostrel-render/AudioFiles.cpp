@@ -20,7 +20,9 @@ AudioInput openAudioInput (const juce::File& file)
     juce::AudioFormatManager formats;
     formats.registerFormat (new juce::WavAudioFormat(), true);
     formats.registerFormat (new juce::AiffAudioFormat(), false);
+#if JUCE_USE_FLAC // the Windows build has no FLAC library
     formats.registerFormat (new juce::FlacAudioFormat(), false);
+#endif
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
 

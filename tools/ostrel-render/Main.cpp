@@ -5,6 +5,7 @@
 #include "Options.h"
 #include "ParameterValues.h"
 #include "Render.h"
+#include "Screenshot.h"
 #include "StateFiles.h"
 
 #include <iostream>
@@ -91,6 +92,10 @@ int run (const Options& options)
             return fail (stateIn.error);
     }
 
+    if (options.task == Task::screenshot)
+        if (auto problem = screenshotOutputProblem (options.screenshot); problem.isNotEmpty())
+            return fail (problem);
+
     if (options.stateOut != juce::File())
         if (auto problem = stateOutputProblem (options.stateOut); problem.isNotEmpty())
             return fail (problem);
@@ -138,6 +143,15 @@ int run (const Options& options)
     if (options.task == Task::info)
         std::cout << describePlugin (plugin);
 
+    if (options.task == Task::screenshot)
+    {
+        if (auto error = saveEditorScreenshot (plugin, options.screenshot); error.isNotEmpty())
+            return fail (error);
+
+        std::cout << "Saved the editor of " << plugin.getName() << " to " << options.screenshot.getFullPathName()
+                  << std::endl;
+    }
+
     if (options.task == Task::render)
     {
         if (auto error = render (plugin, source.job, output); error.isNotEmpty())
@@ -180,6 +194,12 @@ int main (int argc, char* argv[])
         std::cout << usageText();
         return 0;
     }
+
+    // Checked before JUCE starts: without a display a hosted editor crashes,
+    // and the process has to be set up for X before anything opens it.
+    if (parsed.options.task == Task::screenshot)
+        if (auto error = prepareDisplayForEditor(); error.isNotEmpty())
+            return fail (error);
 
     // VST3 hosting runs on the message thread: this one.
     juce::ScopedJuceInitialiser_GUI juce;

@@ -63,7 +63,7 @@ ParsedOptions parseOptions (const juce::StringArray& arguments, const juce::File
 
         auto takesValue = argument == "--output" || argument == "-o" || argument == "--plugin" || argument == "--set" ||
                           argument == "--block-size" || argument == "--bypass" || argument == "--state-in" ||
-                          argument == "--state-out";
+                          argument == "--state-out" || argument == "--screenshot";
 
         if (takesValue && i + 1 >= arguments.size())
             return fail (argument + " needs a value");
@@ -72,6 +72,11 @@ ParsedOptions parseOptions (const juce::StringArray& arguments, const juce::File
             options.task = Task::help;
         else if (argument == "--info")
             options.task = Task::info;
+        else if (argument == "--screenshot")
+        {
+            options.task = Task::screenshot;
+            options.screenshot = fileFromArgument (arguments[++i]);
+        }
         else if (argument == "--float")
             options.floatOutput = true;
         else if (argument == "--output" || argument == "-o")
@@ -121,6 +126,9 @@ ParsedOptions parseOptions (const juce::StringArray& arguments, const juce::File
     if (positional.size() > 1)
         return fail ("one input file at most, got '" + positional[0] + "' and '" + positional[1] + "'");
 
+    if (options.task == Task::screenshot && ! positional.isEmpty())
+        return fail ("--screenshot shows the editor and takes no input file, got '" + positional[0] + "'");
+
     if (! positional.isEmpty())
         options.input = fileFromArgument (positional[0]);
 
@@ -147,5 +155,7 @@ juce::String usageText ()
            "  --state-out FILE      save the plug-in's state after rendering\n"
            "  --plugin PATH         another VST3 bundle to load\n"
            "  --info                print what a host sees (identity and parameters) and exit\n"
+           "  --screenshot FILE     open the plug-in's editor in a window, let it run a moment and save\n"
+           "                        the window as a PNG file (needs an X display; xvfb-run gives one)\n"
            "  -h, --help            print this text and exit\n";
 }

@@ -22,6 +22,7 @@ enum class Task
 {
     render,
     info,
+    screenshot,
     help
 };
 
@@ -37,6 +38,7 @@ struct Options
     std::vector<BypassSpan> bypass;
     juce::File stateIn;
     juce::File stateOut;
+    juce::File screenshot; // the PNG file of Task::screenshot
 };
 
 struct ParsedOptions
