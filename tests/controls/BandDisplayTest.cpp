@@ -1,3 +1,4 @@
+#include "common/ComponentTestHelpers.h"
 #include "controls/BandDisplay.h"
 #include "editor/Palette.h"
 #include "processor/Parameters.h"
@@ -63,22 +64,7 @@ public:
 private:
     juce::MouseEvent event (Point p, Point down, int clicks, bool dragged)
     {
-        auto now = juce::Time::getCurrentTime ();
-        return { juce::Desktop::getInstance ().getMainMouseSource (),
-                 p,
-                 {},
-                 juce::MouseInputSource::defaultPressure,
-                 juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation,
-                 juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY,
-                 &component,
-                 &component,
-                 now,
-                 down,
-                 now,
-                 clicks,
-                 dragged };
+        return makeMouseEvent (component, p, down, {}, clicks, dragged);
     }
 
     juce::Component& component;

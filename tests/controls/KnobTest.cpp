@@ -1,3 +1,4 @@
+#include "common/ComponentTestHelpers.h"
 #include "controls/Knob.h"
 #include "controls/OstrelLookAndFeel.h"
 #include "editor/Palette.h"
@@ -44,22 +45,7 @@ public:
 private:
     juce::MouseEvent event (Point p, Point down, juce::ModifierKeys mods, int clicks, bool dragged)
     {
-        const auto now = juce::Time::getCurrentTime ();
-        return { juce::Desktop::getInstance ().getMainMouseSource (),
-                 p,
-                 mods,
-                 juce::MouseInputSource::defaultPressure,
-                 juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation,
-                 juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY,
-                 &slider,
-                 &slider,
-                 now,
-                 down,
-                 now,
-                 clicks,
-                 dragged };
+        return makeMouseEvent (slider, p, down, mods, clicks, dragged);
     }
 
     juce::Slider& slider;

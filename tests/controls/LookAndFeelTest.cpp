@@ -1,3 +1,4 @@
+#include "common/ComponentTestHelpers.h"
 #include "controls/OstrelLookAndFeel.h"
 #include "editor/Palette.h"
 
@@ -5,18 +6,6 @@
 
 namespace
 {
-juce::Colour over (juce::Colour under, juce::Colour top)
-{
-    return under.overlaidWith (top);
-}
-
-void expectColourNear (juce::Colour seen, juce::Colour expected, int tolerance, const std::string& what)
-{
-    EXPECT_NEAR (seen.getRed (), expected.getRed (), tolerance) << what;
-    EXPECT_NEAR (seen.getGreen (), expected.getGreen (), tolerance) << what;
-    EXPECT_NEAR (seen.getBlue (), expected.getBlue (), tolerance) << what;
-}
-
 const juce::Colour grey{ 0xff404040 };
 } // namespace
 

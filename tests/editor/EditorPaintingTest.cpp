@@ -1,3 +1,4 @@
+#include "common/ComponentTestHelpers.h"
 #include "editor/EditorPainting.h"
 #include "editor/Palette.h"
 
@@ -12,23 +13,11 @@ const Theme theme{ Palette::panel, Palette::panelDeep, Palette::bloom,     Palet
 
 const juce::Colour grey{ 0xff808080 };
 
-juce::Colour over (juce::Colour under, juce::Colour top)
-{
-    return under.overlaidWith (top);
-}
-
 juce::Colour overTimes (juce::Colour under, juce::Colour top, int times)
 {
     for (int i = 0; i < times; ++i)
         under = over (under, top);
     return under;
-}
-
-void expectColourNear (juce::Colour seen, juce::Colour expected, int tolerance, const char* what)
-{
-    EXPECT_NEAR (seen.getRed (), expected.getRed (), tolerance) << what;
-    EXPECT_NEAR (seen.getGreen (), expected.getGreen (), tolerance) << what;
-    EXPECT_NEAR (seen.getBlue (), expected.getBlue (), tolerance) << what;
 }
 
 template <typename Paint> juce::Image paintedOn (juce::Colour background, Paint&& paint)

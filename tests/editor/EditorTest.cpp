@@ -1,3 +1,4 @@
+#include "common/ComponentTestHelpers.h"
 #include "controls/BandDisplay.h"
 #include "controls/Knob.h"
 #include "editor/Palette.h"
@@ -64,18 +65,6 @@ struct EditorFixture : ::testing::Test
         return image;
     }
 };
-
-juce::Colour over (juce::Colour under, juce::Colour top)
-{
-    return under.overlaidWith (top);
-}
-
-void expectColourNear (juce::Colour seen, juce::Colour expected, int tolerance, const std::string& what)
-{
-    EXPECT_NEAR (seen.getRed (), expected.getRed (), tolerance) << what;
-    EXPECT_NEAR (seen.getGreen (), expected.getGreen (), tolerance) << what;
-    EXPECT_NEAR (seen.getBlue (), expected.getBlue (), tolerance) << what;
-}
 
 juce::Colour average (juce::Colour a, juce::Colour b)
 {

@@ -1,3 +1,4 @@
+#include "common/ComponentTestHelpers.h"
 #include "LoopbackServer.h"
 #include "RecordingContext.h"
 #include "TesselFixture.h"
@@ -74,23 +75,8 @@ std::vector<int> glyphNumbers (const RecordingContext& context)
 
 juce::MouseEvent mouseAt (juce::Component& component, float x, bool dragged)
 {
-    const juce::Point<float> position{ x, component.getHeight() / 2.0f };
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             {},
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             position,
-             now,
-             1,
-             dragged };
+    const juce::Point<float> position { x, component.getHeight() / 2.0f };
+    return makeMouseEvent (component, position, position, {}, 1, dragged);
 }
 
 bool interceptsClicks (const juce::Component& component)
