@@ -1,4 +1,5 @@
 #include "EngineTestParameters.h"
+#include "ReferenceChorus.h"
 #include "dsp/ChorusEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +9,15 @@
 
 namespace
 {
+template <typename Renderer>
+Renderer makeRenderer (EngineTestParameters& parameters, PublishedValues& published)
+{
+    if constexpr (std::is_same_v<Renderer, ChorusEngine>)
+        return ChorusEngine (parameters.pointers(), published);
+    else
+        return ReferenceChorus (parameters.pointers());
+}
+
 enum class Setting
 {
     defaults,
@@ -16,8 +26,11 @@ enum class Setting
 };
 
 // Renders 512-sample blocks of a -6 dBFS chord and reports the real-time
-// factor: seconds of audio rendered per CPU second.
-void renderEngine (benchmark::State& state, Setting setting, double sampleRate)
+// factor: seconds of audio rendered per CPU second. The straightforward
+// evaluation the tests compare against runs too, so one run shows the
+// optimised engine's speed-up as a ratio.
+template <typename Renderer>
+void render (benchmark::State& state, Setting setting, double sampleRate)
 {
     constexpr int blockSize = 512;
     const auto channels = setting == Setting::mono ? 1 : 2;
@@ -32,8 +45,11 @@ void renderEngine (benchmark::State& state, Setting setting, double sampleRate)
     }
 
     PublishedValues published;
-    ChorusEngine engine (parameters.pointers(), published);
-    engine.prepare (sampleRate, blockSize);
+    auto engine = makeRenderer<Renderer> (parameters, published);
+    if constexpr (std::is_same_v<Renderer, ChorusEngine>)
+        engine.prepare (sampleRate, blockSize);
+    else
+        engine.prepare (sampleRate);
 
     const auto sourceLength = (int) sampleRate;
     std::vector<float> source ((size_t) sourceLength);
@@ -62,11 +78,22 @@ void renderEngine (benchmark::State& state, Setting setting, double sampleRate)
     state.counters["realtime_x"] =
         benchmark::Counter ((double) state.iterations() * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
+void engine (benchmark::State& state, Setting setting, double sampleRate)
+{
+    render<ChorusEngine> (state, setting, sampleRate);
+}
+
+void straightforward (benchmark::State& state, Setting setting, double sampleRate)
+{
+    render<ReferenceChorus> (state, setting, sampleRate);
+}
 } // namespace
 
-BENCHMARK_CAPTURE (renderEngine, defaults_48k_stereo, Setting::defaults, 48000.0);
-BENCHMARK_CAPTURE (renderEngine, all_bands_full_48k_stereo, Setting::allBandsFull, 48000.0);
-BENCHMARK_CAPTURE (renderEngine, defaults_48k_mono, Setting::mono, 48000.0);
-BENCHMARK_CAPTURE (renderEngine, defaults_96k_stereo, Setting::defaults, 96000.0);
+BENCHMARK_CAPTURE (engine, defaults_48k_stereo, Setting::defaults, 48000.0);
+BENCHMARK_CAPTURE (engine, all_bands_full_48k_stereo, Setting::allBandsFull, 48000.0);
+BENCHMARK_CAPTURE (engine, defaults_48k_mono, Setting::mono, 48000.0);
+BENCHMARK_CAPTURE (engine, defaults_96k_stereo, Setting::defaults, 96000.0);
+BENCHMARK_CAPTURE (straightforward, defaults_48k_stereo, Setting::defaults, 48000.0);
+BENCHMARK_CAPTURE (straightforward, all_bands_full_48k_stereo, Setting::allBandsFull, 48000.0);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BandSpecs.h"
+#include "dsp/ChunkSize.h"
 
 // Note attacks (a fast power envelope rising over a slow one) pull each
 // band's openness down; held notes let it swell back, AIR first, LOW last.
@@ -13,15 +14,7 @@ public:
     // x is the unsplit input (the mean of both channels in stereo).
     void detect (float x) noexcept
     {
-        // Squares that would overflow are held at the largest float so the
-        // envelopes stay finite whatever reaches them.
-        auto power = x * x;
-        power = power <= 3.40282347e38f ? power : 3.40282347e38f;
-
-        envFast = envFast + (power - envFast) * coef8ms;
-        envSlow = envSlow + (envFast - envSlow) * (envFast > envSlow ? coef250ms : coef60ms);
-
-        const auto t = attackMeasure();
+        const auto t = followEnvelopes (x);
 
         for (int b = 0; b < numBands; ++b)
         {
@@ -33,6 +26,10 @@ public:
         }
     }
 
+    // detect() for x[0] ... x[n - 1]; gain[b][i] and smoothed[b][i] receive
+    // band b's openness after sample i. Both hold n rounded up to 4.
+    void detectChunk (const float* x, int n, float (*gain)[maxChunkSamples], float (*smoothed)[maxChunkSamples]) noexcept;
+
     float envFast = 0.0f;
     float envSlow = 0.0f;
     float coef8ms = 0.0f, coef250ms = 0.0f, coef60ms = 0.0f, coef12ms = 0.0f, coef150ms = 0.0f;
@@ -41,5 +38,18 @@ public:
     float swellCoef[numBands] {};
 
 private:
+    // Steps both envelopes with x and returns the attack measure.
+    float followEnvelopes (float x) noexcept
+    {
+        // Squares that would overflow are held at the largest float so the
+        // envelopes stay finite whatever reaches them.
+        auto power = x * x;
+        power = power <= 3.40282347e38f ? power : 3.40282347e38f;
+
+        envFast = envFast + (power - envFast) * coef8ms;
+        envSlow = envSlow + (envFast - envSlow) * (envFast > envSlow ? coef250ms : coef60ms);
+        return attackMeasure();
+    }
+
     float attackMeasure() const noexcept;
 };

@@ -18,6 +18,20 @@ inline float sanitise (float x) noexcept
     return limited * (float) (int) (magnitude <= 3.40282347e38f);
 }
 
+// A settled smoother gives its target at every step and changes nothing,
+// so its chunk is a fill; a moving one steps as usual.
+inline void fillSmoothed (juce::SmoothedValue<float>& s, float* out, int n) noexcept
+{
+    if (! s.isSmoothing())
+    {
+        std::fill (out, out + n, s.getTargetValue());
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+        out[i] = s.getNextValue();
+}
+
 inline float effectiveBloom (const EngineParameters& p) noexcept
 {
     return p.bloomOn->load() > 0.5f ? p.bloom->load() : 0.0f;
@@ -159,31 +173,28 @@ void ChorusEngine::renderChunk (float* const* io, int channels, int n, float& pe
         for (int i = 0; i < n; ++i)
             k.input[c][i] = sanitise (io[c][i]);
 
-    for (int i = 0; i < n; ++i)
-    {
-        k.depth[i] = smoothDepth.getNextValue();
-        k.width[i] = smoothWidth.getNextValue();
-        k.mix[i] = smoothMix.getNextValue();
-        k.swirl[i] = smoothSwirl.getNextValue();
-        k.lush[i] = smoothLush.getNextValue();
-        k.output[i] = smoothOutput.getNextValue();
-        k.bloom[i] = smoothBloom.getNextValue();
-    }
+    // Each smoother runs on its own, so one after another equals interleaved.
+    fillSmoothed (smoothDepth, k.depth, n);
+    fillSmoothed (smoothWidth, k.width, n);
+    fillSmoothed (smoothMix, k.mix, n);
+    fillSmoothed (smoothSwirl, k.swirl, n);
+    fillSmoothed (smoothLush, k.lush, n);
+    fillSmoothed (smoothOutput, k.output, n);
+    fillSmoothed (smoothBloom, k.bloom, n);
+
+    bool amountSettled[numBands];
 
     for (int b = 0; b < numBands; ++b)
-        for (int i = 0; i < n; ++i)
-            k.amount[b][i] = smoothAmount[b].getNextValue();
-
-    for (int i = 0; i < n; ++i)
     {
-        bloom.detect (channels == 2 ? 0.5f * (k.input[0][i] + k.input[1][i]) : k.input[0][i]);
-
-        for (int b = 0; b < numBands; ++b)
-        {
-            k.bloomGain[b][i] = bloom.bloomGain[b];
-            k.bloomGainSmoothed[b][i] = bloom.bloomGainSmoothed[b];
-        }
+        amountSettled[b] = ! smoothAmount[b].isSmoothing();
+        fillSmoothed (smoothAmount[b], k.amount[b], n);
     }
+
+    if (channels == 2)
+        for (int i = 0; i < n; ++i)
+            k.detector[i] = 0.5f * (k.input[0][i] + k.input[1][i]);
+
+    bloom.detectChunk (channels == 2 ? k.detector : k.input[0], n, k.bloomGain, k.bloomGainSmoothed);
 
     const float* input[2] { k.input[0], k.input[1] };
     float* const bands[numBands][2] { { k.bands[0][0], k.bands[0][1] }, { k.bands[1][0], k.bands[1][1] },
@@ -203,8 +214,11 @@ void ChorusEngine::renderChunk (float* const* io, int channels, int n, float& pe
             auto* ring = line.buffer.data();
             const auto start = line.writePos;
 
-            for (int i = 0; i < n; ++i)
-                ring[(start + i) & line.mask] = k.bands[b][c][i];
+            // At most two runs: up to the ring's end, then from its start.
+            const auto* band = k.bands[b][c];
+            const auto firstRun = std::min (n, line.mask + 1 - start);
+            std::copy (band, band + firstRun, ring + start);
+            std::copy (band + firstRun, band + n, ring);
 
             line.copyGuard();
             line.writePos = (start + n) & line.mask;
@@ -212,16 +226,7 @@ void ChorusEngine::renderChunk (float* const* io, int channels, int n, float& pe
         }
     }
 
-    for (int i = 0; i < n; ++i)
-    {
-        modulation.advancePhases();
-
-        for (int b = 0; b < numBands; ++b)
-        {
-            k.lfoPhase[b][i] = modulation.bandLfoPhase[b];
-            k.shimmerPhase[b][i] = modulation.shimmerPhase[b];
-        }
-    }
+    modulation.advanceChunk (n, k.lfoPhase, k.shimmerPhase);
 
     for (int c = 0; c < 2; ++c)
         std::fill (k.wet[c], k.wet[c] + n, 0.0f);
@@ -232,20 +237,30 @@ void ChorusEngine::renderChunk (float* const* io, int channels, int n, float& pe
 
     for (int b = 0; b < numBands; ++b)
     {
-        auto anyActive = false;
+        auto anyActive = false, allActive = true;
 
-        for (int i = 0; i < n; ++i)
+        if (amountSettled[b])
         {
-            k.active[b][i] = k.amount[b][i] > 0.00001f;
-            anyActive |= k.active[b][i];
+            anyActive = allActive = k.amount[b][0] > 0.00001f;
+            std::fill (k.active[b], k.active[b] + n, anyActive);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                k.active[b][i] = k.amount[b][i] > 0.00001f;
+                anyActive |= k.active[b][i];
+                allActive &= k.active[b][i];
+            }
         }
 
         bandActive[b] = anyActive;
+        k.allActive[b] = allActive;
 
         // LOW runs once, on the left channel's generators.
         if (anyActive)
             for (int c = 0; c < (b == 0 ? 1 : channels); ++c)
-                driftGroups[numGroups++] = { voices[b][c], bandSpecs[(size_t) b].voiceCount, k.active[b],
+                driftGroups[numGroups++] = { voices[b][c], bandSpecs[(size_t) b].voiceCount, k.active[b], allActive,
                                              k.drift[b][c] };
     }
 
@@ -255,15 +270,26 @@ void ChorusEngine::renderChunk (float* const* io, int channels, int n, float& pe
         if (bandActive[b])
             renderBand (b, channels, n);
 
-    for (int i = 0; i < n; ++i)
+    for (int c = 0; c < channels; ++c)
     {
-        const auto gains = mixGains (k.mix[i]);
-
-        for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < n; ++i)
         {
+            const auto gains = mixGains (k.mix[i]);
             io[c][i] = (gains.dry * k.input[c][i] + gains.wet * k.wet[c][i]) * k.output[i];
-            peak = std::max (peak, std::abs (k.wet[c][i]));
         }
+
+        // The largest magnitude, whatever order it is searched in.
+        float peaks[4] { peak, 0.0f, 0.0f, 0.0f };
+        auto i = 0;
+
+        for (; i + 4 <= n; i += 4)
+            for (int j = 0; j < 4; ++j)
+                peaks[j] = std::max (peaks[j], std::abs (k.wet[c][i + j]));
+
+        for (; i < n; ++i)
+            peaks[0] = std::max (peaks[0], std::abs (k.wet[c][i]));
+
+        peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
     }
 }
 
@@ -320,6 +346,19 @@ void ChorusEngine::renderBand (int b, int channels, int n) noexcept
                                  k.pan,
                                  k.drift[b][m] };
         renderVoices (in, n, k.acc);
+
+        // A band sounding throughout adds every sample.
+        if (k.allActive[b])
+        {
+            for (int i = 0; i < n; ++i)
+                k.acc[i] *= k.voiceGain[i];
+
+            for (int c = (b == 0 ? 0 : m); c < (b == 0 ? channels : m + 1); ++c)
+                for (int i = 0; i < n; ++i)
+                    k.wet[c][i] += k.acc[i];
+
+            continue;
+        }
 
         for (int i = 0; i < n; ++i)
         {

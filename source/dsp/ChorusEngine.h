@@ -33,7 +33,7 @@ public:
     void renderBlock (juce::AudioBuffer<float>& buffer, int totalInputChannels, int totalOutputChannels) noexcept;
 
     // The longest chunk any stage works on.
-    static constexpr int maxChunk = 64;
+    static constexpr int maxChunk = maxChunkSamples;
 
     // Bytes of engine state, delay memory included.
     std::size_t stateBytes() const noexcept;
@@ -73,6 +73,7 @@ private:
     struct Chunk
     {
         float input[2][maxChunk];
+        float detector[maxChunk];
         float depth[maxChunk], width[maxChunk], mix[maxChunk], swirl[maxChunk], lush[maxChunk],
             output[maxChunk], bloom[maxChunk];
         float amount[numBands][maxChunk];
@@ -84,6 +85,7 @@ private:
         float shimmerPhase[numBands][maxChunk];
         float wet[2][maxChunk];
         bool active[numBands][maxChunk];
+        bool allActive[numBands];
         float drift[numBands][2][maxChunk][maxVoicesPerBand];
 
         // Per band, reused band after band.

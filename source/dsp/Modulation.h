@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BandSpecs.h"
+#include "dsp/ChunkSize.h"
 #include "dsp/DspMath.h"
 
 #include <juce_core/juce_core.h>
@@ -37,6 +38,7 @@ struct VeruriVoice
 class Modulation
 {
 public:
+
     void reset() noexcept;
 
     // Once per sub-block: rate and spread are not smoothed.
@@ -55,6 +57,10 @@ public:
             shimmerPhase[b] = dspmath::frac (shimmerPhase[b] + shimmerInc[b]);
         }
     }
+
+    // advancePhases() n times; lfoPhase[b][i] and shimmerPhase[b][i] receive
+    // band b's phases after step i. Both arrays hold n rounded up to 4.
+    void advanceChunk (int n, float (*lfoPhase)[maxChunkSamples], float (*shimmerPhase)[maxChunkSamples]) noexcept;
 
     float bandLfoPhase[numBands] {};
     float shimmerPhase[numBands] {};

@@ -1,5 +1,9 @@
 #include "dsp/VoiceRender.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define OSTREL_VOICES_SSE2 1
@@ -12,50 +16,97 @@ namespace
 // Four consecutive samples per register, one voice after another, so the
 // per-sample controls load whole and the voice sum keeps voice order. The
 // voice count is a constant so the voice loop unrolls into registers.
+// The ring positions of four lanes, as offsets from the ring's start. The
+// positions are masked, so never negative: a 64-bit move carries two.
+inline void ringOffsets (__m128i positions, std::size_t (&out)[4]) noexcept
+{
+#if defined(__x86_64__) || defined(_M_X64)
+    const auto low = (std::uint64_t) _mm_cvtsi128_si64 (positions);
+    const auto high = (std::uint64_t) _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (positions, positions));
+    out[0] = (std::size_t) (low & 0xffffffffu);
+    out[1] = (std::size_t) (low >> 32);
+    out[2] = (std::size_t) (high & 0xffffffffu);
+    out[3] = (std::size_t) (high >> 32);
+#else
+    alignas (16) int lanes[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (lanes), positions);
+
+    for (int k = 0; k < 4; ++k)
+        out[k] = (std::size_t) lanes[k];
+#endif
+}
+
+// Four consecutive samples per register, one voice after another, so the
+// per-sample controls load whole and the voice sum keeps voice order. The
+// voice count is a constant so the voice loop unrolls into registers.
 template <int numVoices, bool panned> void renderVoicesOf (const VoiceReadInput& in, int n, float* acc) noexcept
 {
     const auto& layout = *in.layout;
-    const auto* ring = in.ring;
+    const auto* const ring = in.ring;
+    const auto* const slowSinIn = in.slowSin;
+    const auto* const slowCosIn = in.slowCos;
+    const auto* const fastSinIn = in.fastSin;
+    const auto* const fastCosIn = in.fastCos;
+    const auto* const spreadIn = in.spreadSamples;
+    const auto* const slowDepthIn = in.slowDepth;
+    const auto* const shimmerDepthIn = in.shimmerDepth;
+    const auto* const driftDepthIn = in.driftDepth;
+    const auto* const panIn = in.pan;
+    const auto* const driftIn = in.drift;
+    const auto firstPos = in.firstPos;
+
     const auto vMask = _mm_set1_epi32 (in.mask);
     const auto vIntOne = _mm_set1_epi32 (1);
     const auto vOne = _mm_set1_ps (1.0f);
     const auto vTwo = _mm_set1_ps (2.0f);
     const auto vHalf = _mm_set1_ps (0.5f);
+    const auto vTwoAndHalf = _mm_set1_ps (2.5f);
+    const auto vOneAndHalf = _mm_set1_ps (1.5f);
     const auto vBase = _mm_set1_ps (in.baseDelay);
     const auto vMaxDelay = _mm_set1_ps (in.maxDelaySamples);
     const auto vFastSign = _mm_set1_ps (in.fastSign);
     const auto steps = _mm_setr_epi32 (1, 2, 3, 4);
 
+    constexpr auto voices = (std::size_t) numVoices;
+    __m128 shareCos[voices], shareSin[voices], rot[voices], panSide[voices];
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        shareCos[v] = _mm_set1_ps (layout.shareCos[v]);
+        shareSin[v] = _mm_set1_ps (layout.shareSin[v]);
+        rot[v] = _mm_set1_ps (layout.rot[v]);
+        panSide[v] = _mm_set1_ps (in.side * layout.pos[v]);
+    }
+
     for (int i = 0; i < n; i += 4)
     {
-        const auto slowSin = _mm_loadu_ps (in.slowSin + i);
-        const auto slowCos = _mm_loadu_ps (in.slowCos + i);
-        const auto fastSin = _mm_loadu_ps (in.fastSin + i);
-        const auto fastCos = _mm_loadu_ps (in.fastCos + i);
-        const auto spread = _mm_loadu_ps (in.spreadSamples + i);
-        const auto slowDepth = _mm_loadu_ps (in.slowDepth + i);
-        const auto shimmerDepth = _mm_loadu_ps (in.shimmerDepth + i);
-        const auto driftDepth = _mm_loadu_ps (in.driftDepth + i);
-        const auto pan = _mm_loadu_ps (in.pan + i);
+        const auto slowSin = _mm_loadu_ps (slowSinIn + i);
+        const auto slowCos = _mm_loadu_ps (slowCosIn + i);
+
+        // The sign is +-1, so applying it before the sum rounds the same.
+        const auto fastSin = _mm_mul_ps (vFastSign, _mm_loadu_ps (fastSinIn + i));
+        const auto fastCos = _mm_mul_ps (vFastSign, _mm_loadu_ps (fastCosIn + i));
+        const auto spread = _mm_loadu_ps (spreadIn + i);
+        const auto slowDepth = _mm_loadu_ps (slowDepthIn + i);
+        const auto shimmerDepth = _mm_loadu_ps (shimmerDepthIn + i);
+        const auto driftDepth = _mm_loadu_ps (driftDepthIn + i);
 
         // The position just written, as the ring's write index names it.
-        const auto written = _mm_and_si128 (_mm_add_epi32 (_mm_set1_epi32 (in.firstPos + i), steps), vMask);
+        const auto written = _mm_and_si128 (_mm_add_epi32 (_mm_set1_epi32 (firstPos + i), steps), vMask);
         const auto newest = _mm_cvtepi32_ps (_mm_sub_epi32 (written, vIntOne));
 
-        __m128 drift[maxVoicesPerBand] { _mm_loadu_ps (in.drift[i]), _mm_loadu_ps (in.drift[i + 1]),
-                                        _mm_loadu_ps (in.drift[i + 2]), _mm_loadu_ps (in.drift[i + 3]) };
+        __m128 drift[maxVoicesPerBand] { _mm_loadu_ps (driftIn[i]), _mm_loadu_ps (driftIn[i + 1]),
+                                        _mm_loadu_ps (driftIn[i + 2]), _mm_loadu_ps (driftIn[i + 3]) };
         _MM_TRANSPOSE4_PS (drift[0], drift[1], drift[2], drift[3]);
 
         auto sum = _mm_setzero_ps();
 
         for (int v = 0; v < numVoices; ++v)
         {
-            const auto cv = _mm_set1_ps (layout.shareCos[v]);
-            const auto sv = _mm_set1_ps (layout.shareSin[v]);
-            const auto slow = _mm_add_ps (_mm_mul_ps (slowSin, cv), _mm_mul_ps (slowCos, sv));
-            const auto fast = _mm_mul_ps (vFastSign, _mm_add_ps (_mm_mul_ps (fastSin, cv), _mm_mul_ps (fastCos, sv)));
+            const auto slow = _mm_add_ps (_mm_mul_ps (slowSin, shareCos[v]), _mm_mul_ps (slowCos, shareSin[v]));
+            const auto fast = _mm_add_ps (_mm_mul_ps (fastSin, shareCos[v]), _mm_mul_ps (fastCos, shareSin[v]));
 
-            auto delay = _mm_add_ps (vBase, _mm_mul_ps (_mm_set1_ps (layout.rot[v]), spread));
+            auto delay = _mm_add_ps (vBase, _mm_mul_ps (rot[v], spread));
             delay = _mm_add_ps (delay, _mm_mul_ps (slowDepth, slow));
             delay = _mm_add_ps (delay, _mm_mul_ps (shimmerDepth, fast));
             delay = _mm_add_ps (delay, _mm_mul_ps (driftDepth, drift[v]));
@@ -71,8 +122,8 @@ template <int numVoices, bool panned> void renderVoicesOf (const VoiceReadInput&
 
             // Each sample's four taps lie side by side (the ring repeats its
             // start past its end); a transpose turns them into tap vectors.
-            alignas (16) int first[4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (first), _mm_and_si128 (_mm_sub_epi32 (index, vIntOne), vMask));
+            std::size_t first[4];
+            ringOffsets (_mm_and_si128 (_mm_sub_epi32 (index, vIntOne), vMask), first);
             auto ym1 = _mm_loadu_ps (ring + first[0]);
             auto y0 = _mm_loadu_ps (ring + first[1]);
             auto y1 = _mm_loadu_ps (ring + first[2]);
@@ -80,17 +131,17 @@ template <int numVoices, bool panned> void renderVoicesOf (const VoiceReadInput&
             _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
 
             const auto c1 = _mm_mul_ps (vHalf, _mm_sub_ps (y1, ym1));
-            auto c2 = _mm_sub_ps (ym1, _mm_mul_ps (_mm_set1_ps (2.5f), y0));
+            auto c2 = _mm_sub_ps (ym1, _mm_mul_ps (vTwoAndHalf, y0));
             c2 = _mm_add_ps (c2, _mm_mul_ps (vTwo, y1));
             c2 = _mm_sub_ps (c2, _mm_mul_ps (vHalf, y2));
-            const auto c3 = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)),
+            const auto c3 = _mm_add_ps (_mm_mul_ps (vOneAndHalf, _mm_sub_ps (y0, y1)),
                                         _mm_mul_ps (vHalf, _mm_sub_ps (y2, ym1)));
             auto y = _mm_add_ps (_mm_mul_ps (c3, t), c2);
             y = _mm_add_ps (_mm_mul_ps (y, t), c1);
             y = _mm_add_ps (_mm_mul_ps (y, t), y0);
 
             if (panned)
-                y = _mm_mul_ps (y, _mm_add_ps (vOne, _mm_mul_ps (pan, _mm_set1_ps (in.side * layout.pos[v]))));
+                y = _mm_mul_ps (y, _mm_add_ps (vOne, _mm_mul_ps (_mm_loadu_ps (panIn + i), panSide[v])));
 
             sum = v == 0 ? y : _mm_add_ps (sum, y);
         }
@@ -115,9 +166,46 @@ void renderVoices (const VoiceReadInput& in, int n, float* acc) noexcept
     }
 }
 
+namespace
+{
+constexpr int maxGroups = 2 * numBands;
+
+// Drift groups that only glide in this chunk, gathered so a fixed count of
+// them keeps its one-poles in registers.
+struct GlidingGroups
+{
+    __m128 value[maxGroups], target[maxGroups], coefficient[maxGroups];
+    float (*drift[maxGroups])[maxVoicesPerBand];
+};
+
+template <int count> void glideGroups (GlidingGroups& glide, int n) noexcept
+{
+    constexpr auto size = (std::size_t) count;
+    __m128 value[size], target[size], coefficient[size];
+
+    for (int j = 0; j < count; ++j)
+    {
+        value[j] = glide.value[j];
+        target[j] = glide.target[j];
+        coefficient[j] = glide.coefficient[j];
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            value[j] = _mm_add_ps (value[j], _mm_mul_ps (_mm_sub_ps (target[j], value[j]), coefficient[j]));
+            _mm_storeu_ps (glide.drift[j][i], value[j]);
+        }
+    }
+
+    for (int j = 0; j < count; ++j)
+        glide.value[j] = value[j];
+}
+} // namespace
+
 void stepDrifts (const DriftGroup* groups, int numGroups, int n) noexcept
 {
-    constexpr int maxGroups = 2 * numBands;
     __m128 value[maxGroups], target[maxGroups], coefficient[maxGroups];
     __m128i countdown[maxGroups];
     const auto vIntOne = _mm_set1_epi32 (1);
@@ -142,13 +230,60 @@ void stepDrifts (const DriftGroup* groups, int numGroups, int n) noexcept
         coefficient[g] = _mm_set1_ps (groups[g].voices[0].coefficient);
     }
 
-    for (int i = 0; i < n; ++i)
+    // A group that sounds throughout and reaches no new target in this chunk
+    // only glides; those glide side by side without the countdown work.
+    int gliding[maxGroups], numGliding = 0;
+    bool glides[maxGroups];
+
+    for (int g = 0; g < numGroups; ++g)
+    {
+        alignas (16) int c[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (c), countdown[g]);
+        glides[g] = groups[g].allActive && std::min (std::min (c[0], c[1]), std::min (c[2], c[3])) > n;
+
+        if (glides[g])
+            gliding[numGliding++] = g;
+    }
+
+    if (numGliding > 0)
+    {
+        GlidingGroups glide;
+
+        for (int j = 0; j < numGliding; ++j)
+        {
+            const auto g = gliding[j];
+            glide.value[j] = value[g];
+            glide.target[j] = target[g];
+            glide.coefficient[j] = coefficient[g];
+            glide.drift[j] = groups[g].drift;
+        }
+
+        switch (numGliding)
+        {
+        case 1: glideGroups<1> (glide, n); break;
+        case 2: glideGroups<2> (glide, n); break;
+        case 3: glideGroups<3> (glide, n); break;
+        case 4: glideGroups<4> (glide, n); break;
+        case 5: glideGroups<5> (glide, n); break;
+        case 6: glideGroups<6> (glide, n); break;
+        case 7: glideGroups<7> (glide, n); break;
+        default: glideGroups<8> (glide, n); break;
+        }
+
+        for (int j = 0; j < numGliding; ++j)
+            value[gliding[j]] = glide.value[j];
+    }
+
+    for (int j = 0; j < numGliding; ++j)
+        countdown[gliding[j]] = _mm_sub_epi32 (countdown[gliding[j]], _mm_set1_epi32 (n));
+
+    for (int i = 0; i < n && numGliding < numGroups; ++i)
     {
         for (int g = 0; g < numGroups; ++g)
         {
             const auto& group = groups[g];
 
-            if (! group.active[i])
+            if (glides[g] || ! group.active[i])
                 continue;
 
             countdown[g] = _mm_sub_epi32 (countdown[g], vIntOne);

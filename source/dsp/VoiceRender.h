@@ -46,6 +46,7 @@ struct DriftGroup
     VeruriVoice* voices;
     int numVoices;
     const bool* active;               // the generators step only where the band sounds
+    bool allActive;                   // active holds only true
     float (*drift)[maxVoicesPerBand]; // receives voice v's value at sample i in drift[i][v]
 };
 

@@ -1,0 +1,89 @@
+#include "dsp/Modulation.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+
+namespace
+{
+// dspmath::frac on four lanes, with the same truncation and correction.
+inline __m128 fracOf (__m128 x, __m128 one) noexcept
+{
+    auto fl = _mm_cvtepi32_ps (_mm_cvttps_epi32 (x));
+    fl = _mm_sub_ps (fl, _mm_and_ps (_mm_cmpgt_ps (fl, x), one));
+    return _mm_sub_ps (x, fl);
+}
+
+inline __m128 floorOf (__m128 x, __m128 one) noexcept
+{
+    const auto fl = _mm_cvtepi32_ps (_mm_cvttps_epi32 (x));
+    return _mm_sub_ps (fl, _mm_and_ps (_mm_cmpgt_ps (fl, x), one));
+}
+
+// Turns four samples of per-band vectors into four per-band runs.
+inline void storeTransposed (__m128 (&v)[4], float (*out)[maxChunkSamples], int i) noexcept
+{
+    _MM_TRANSPOSE4_PS (v[0], v[1], v[2], v[3]);
+
+    for (int b = 0; b < numBands; ++b)
+        _mm_storeu_ps (out[b] + i, v[b]);
+}
+} // namespace
+
+// The four bands side by side, one lane each: advancePhases()'s arithmetic.
+void Modulation::advanceChunk (int n, float (*lfoPhase)[maxChunkSamples], float (*shimmer)[maxChunkSamples]) noexcept
+{
+    static_assert (numBands == 4, "one band per lane");
+    const auto one = _mm_set1_ps (1.0f);
+    const auto half = _mm_set1_ps (0.5f);
+    const auto vBandInc = _mm_loadu_ps (bandInc);
+    const auto vShimmerInc = _mm_loadu_ps (shimmerInc);
+    const auto vCoupling = _mm_set1_ps (coupling);
+    auto band = _mm_loadu_ps (bandLfoPhase);
+    auto fast = _mm_loadu_ps (shimmerPhase);
+    auto master = masterLfoPhase;
+
+    __m128 bandRun[4], fastRun[4];
+
+    for (int i = 0; i < n; i += 4)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            if (i + j < n)
+            {
+                master = dspmath::frac (master + masterInc);
+                const auto d = _mm_sub_ps (_mm_set1_ps (master), band);
+                const auto pull = _mm_mul_ps (vCoupling, _mm_sub_ps (d, floorOf (_mm_add_ps (d, half), one)));
+                band = fracOf (_mm_add_ps (_mm_add_ps (band, vBandInc), pull), one);
+                fast = fracOf (_mm_add_ps (fast, vShimmerInc), one);
+            }
+
+            bandRun[j] = band;
+            fastRun[j] = fast;
+        }
+
+        storeTransposed (bandRun, lfoPhase, i);
+        storeTransposed (fastRun, shimmer, i);
+    }
+
+    _mm_storeu_ps (bandLfoPhase, band);
+    _mm_storeu_ps (shimmerPhase, fast);
+    masterLfoPhase = master;
+}
+
+#else
+
+void Modulation::advanceChunk (int n, float (*lfoPhase)[maxChunkSamples], float (*shimmer)[maxChunkSamples]) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        advancePhases();
+
+        for (int b = 0; b < numBands; ++b)
+        {
+            lfoPhase[b][i] = bandLfoPhase[b];
+            shimmer[b][i] = shimmerPhase[b];
+        }
+    }
+}
+
+#endif
