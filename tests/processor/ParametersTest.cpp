@@ -68,8 +68,10 @@ TEST_F (ParameterLayoutTest, seventeenParametersInTableOrderWithTheirIdentity)
         const auto& range = p->getNormalisableRange();
         EXPECT_FLOAT_EQ (range.start, expected.minimum);
         EXPECT_FLOAT_EQ (range.end, expected.maximum);
-        if (i != 9)
+        if (i != 9) // the switch steps by 1
+        {
             EXPECT_EQ (range.interval, 0.0f);
+        }
         EXPECT_FALSE (range.symmetricSkew);
         EXPECT_NEAR (range.skew, expected.skew, 1e-4);
 

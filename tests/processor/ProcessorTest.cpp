@@ -88,9 +88,11 @@ TEST (Processor, hostBypassSettlesOnTheInputExactly)
         const auto input = buffer;
         p.processBlockBypassed (buffer, midi);
 
-        if (i >= 4) // 20 ms = 882 samples have passed
-            for (int ch = 0; ch < 2; ++ch)
-                for (int n = 0; n < 256; ++n)
-                    ASSERT_EQ (buffer.getSample (ch, n), input.getSample (ch, n));
+        if (i < 4) // 20 ms = 882 samples have to pass first
+            continue;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < 256; ++n)
+                ASSERT_EQ (buffer.getSample (ch, n), input.getSample (ch, n));
     }
 }
