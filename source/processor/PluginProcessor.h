@@ -6,6 +6,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+
 class OstrelVeruriProcessor final : public juce::AudioProcessor
 {
 public:
@@ -55,7 +57,8 @@ private:
 
     BypassFader bypassFader;
     ChorusEngine engine;
-    bool prepared = false;
+    // Written on the message thread, read on the audio thread.
+    std::atomic<bool> prepared { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelVeruriProcessor)
 };
