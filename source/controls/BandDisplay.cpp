@@ -33,6 +33,14 @@ BandDisplay::BandDisplay (OstrelVeruriProcessor& processorToShow) : processor (p
     spreadValue = processor.apvts.getRawParameterValue (ParamIDs::spread);
 }
 
+// A host may close the editor while a drag is under way; the gesture it
+// opened must still end, or the parameter stays touched in the automation.
+BandDisplay::~BandDisplay()
+{
+    if (auto* param = draggedParameter())
+        param->endChangeGesture();
+}
+
 juce::Rectangle<float> BandDisplay::plotArea () const
 {
     auto w = (float)getWidth ();

@@ -15,6 +15,7 @@ class BandDisplay final : public juce::Component, public juce::TooltipClient
 {
 public:
     explicit BandDisplay (OstrelVeruriProcessor& processorToShow);
+    ~BandDisplay() override;
 
     void paint (juce::Graphics& g) override;
 

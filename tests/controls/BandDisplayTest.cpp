@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <memory>
 #include <vector>
 
 namespace
@@ -336,6 +337,20 @@ TEST_F (BandDisplayTest, one_gesture_brackets_every_change_of_a_drag)
     mouse.dragTo ({ 400.0f, 60.0f });
     mouse.release ({ 400.0f, 60.0f });
     EXPECT_TRUE (watcher.log.empty ());
+}
+
+TEST_F (BandDisplayTest, closing_the_display_during_a_drag_still_ends_the_gesture)
+{
+    auto closing = std::make_unique<BandDisplay> (processor);
+    closing->setBounds (0, 0, displayWidth, displayHeight);
+    Mouse closingMouse { *closing };
+    closingMouse.press ({ x1k - 2.0f, 70.0f });
+    closingMouse.dragTo ({ 470.0f, 70.0f });
+    closing.reset();
+
+    const auto split2 = indexOf (ParamIDs::split2);
+    EXPECT_EQ (watcher.count (split2, HostWatcher::Entry::begin), 1);
+    EXPECT_EQ (watcher.count (split2, HostWatcher::Entry::end), 1);
 }
 
 TEST_F (BandDisplayTest, a_drag_goes_on_outside_the_component_until_the_mouse_is_released)
