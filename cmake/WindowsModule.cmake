@@ -11,7 +11,8 @@ if(MINGW)
     find_path(OSTREL_JPEG_INCLUDE_DIR jpegint.h REQUIRED)
     find_library(OSTREL_JPEG_LIBRARY NAMES libjpeg.a jpeg REQUIRED)
 
-    add_link_options(-static -static-libgcc -static-libstdc++)
+    # Stripped: debug symbols would make the shipped module several times larger.
+    add_link_options(-static -static-libgcc -static-libstdc++ -s)
 endif()
 
 # For a target that compiles JUCE's graphics module.
