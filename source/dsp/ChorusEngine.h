@@ -38,7 +38,6 @@ public:
     // Bytes of engine state, delay memory included.
     std::size_t stateBytes() const noexcept;
 
-    const BandSplit& getBandSplit() const noexcept { return bandSplit; }
     int getDelayLineSize() const noexcept { return delayLines[0][0].mask + 1; }
     float getMaxDelaySamples() const noexcept { return maxDelaySamples; }
 

@@ -20,18 +20,15 @@ constexpr std::array<const char*, 4> bandTooltips{
     "Veruri on the mids: the classic stereo chorus.",
     "Veruri on the highs: a quicker, brighter shimmer.",
 };
-
-float rawValue (juce::AudioProcessorValueTreeState& state, const char* id)
-{
-    if (auto* value = state.getRawParameterValue (id))
-        return value->load ();
-
-    return 0.0f;
-}
 } // namespace
 
 OstrelVeruriEditor::OstrelVeruriEditor (OstrelVeruriProcessor& processorToEdit) :
-    juce::AudioProcessorEditor (processorToEdit), processor (processorToEdit), tooltipWindow (this, 600),
+    juce::AudioProcessorEditor (processorToEdit), processor (processorToEdit),
+    mixValue (*processorToEdit.apvts.getRawParameterValue (ParamIDs::mix)),
+    splitValues { processorToEdit.apvts.getRawParameterValue (ParamIDs::split1),
+                  processorToEdit.apvts.getRawParameterValue (ParamIDs::split2),
+                  processorToEdit.apvts.getRawParameterValue (ParamIDs::split3) },
+    tooltipWindow (this, 600),
     bandDisplay (processorToEdit), rateKnob (processorToEdit.apvts, ParamIDs::rate, "Rate", false, Palette::accent),
     depthKnob (processorToEdit.apvts, ParamIDs::depth, "Depth", false, Palette::accent),
     spreadKnob (processorToEdit.apvts, ParamIDs::spread, "Spread", false, Palette::accent),
@@ -146,7 +143,7 @@ void OstrelVeruriEditor::timerCallback ()
 {
     bandDisplay.repaint ();
 
-    const auto mix = rawValue (processor.apvts, ParamIDs::mix);
+    const auto mix = mixValue.load();
     const auto phase = processor.published.masterPhase.load ();
     const auto level = processor.published.wetLevel.load ();
     const auto pulse = juce::jlimit (
@@ -192,10 +189,9 @@ juce::String OstrelVeruriEditor::makeRangeText (float lo, float hi)
 
 juce::String OstrelVeruriEditor::makeBandRangeText (int band) const
 {
-    auto& state = processor.apvts;
-    const auto s1 = rawValue (state, ParamIDs::split1);
-    const auto s2 = rawValue (state, ParamIDs::split2);
-    const auto s3 = rawValue (state, ParamIDs::split3);
+    const auto s1 = splitValues[0]->load();
+    const auto s2 = splitValues[1]->load();
+    const auto s3 = splitValues[2]->load();
 
     switch (band)
     {

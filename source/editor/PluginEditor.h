@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 class OstrelVeruriProcessor;
@@ -38,6 +39,11 @@ private:
     juce::String makeBandRangeText (int band) const;
 
     OstrelVeruriProcessor& processor;
+
+    // Raw values the 40 Hz timer reads, looked up once rather than by name
+    // on every tick.
+    const std::atomic<float>& mixValue;
+    const std::array<const std::atomic<float>*, 3> splitValues;
 
     OstrelLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow;
