@@ -32,9 +32,11 @@ inline void fillSmoothed (juce::SmoothedValue<float>& s, float* out, int n) noex
         out[i] = s.getNextValue();
 }
 
-inline float effectiveBloom (const EngineParameters& p) noexcept
+inline float effectiveBloom (const EngineParameters& p, EngineParameterValues& last) noexcept
 {
-    return p.bloomOn->load() > 0.5f ? p.bloom->load() : 0.0f;
+    const auto on = readFinite (p.bloomOn, last.bloomOn) > 0.5f;
+    const auto amount = readFinite (p.bloom, last.bloom);
+    return on ? amount : 0.0f;
 }
 } // namespace
 
@@ -47,7 +49,8 @@ void ChorusEngine::prepare (double hostSampleRate, int)
 {
     sampleRate = (float) hostSampleRate;
 
-    const float splits[3] { params.split[0]->load(), params.split[1]->load(), params.split[2]->load() };
+    const float splits[3] { readFinite (params.split[0], lastRead.split[0]), readFinite (params.split[1], lastRead.split[1]),
+                            readFinite (params.split[2], lastRead.split[2]) };
     bandSplit.prepare (sampleRate, splits);
 
     for (auto& band : delayLines)
@@ -77,19 +80,19 @@ void ChorusEngine::prepare (double hostSampleRate, int)
         s.setCurrentAndTargetValue (value);
     };
 
-    startAt (smoothDepth, 0.05, params.depth->load());
-    startAt (smoothWidth, 0.05, params.width->load());
-    startAt (smoothMix, 0.05, params.mix->load());
-    startAt (smoothOutput, 0.05, juce::Decibels::decibelsToGain (params.output->load()));
-    startAt (smoothSwirl, 0.05, params.swirl->load());
-    startAt (smoothLush, 0.05, params.lush->load());
+    startAt (smoothDepth, 0.05, readFinite (params.depth, lastRead.depth));
+    startAt (smoothWidth, 0.05, readFinite (params.width, lastRead.width));
+    startAt (smoothMix, 0.05, readFinite (params.mix, lastRead.mix));
+    startAt (smoothOutput, 0.05, juce::Decibels::decibelsToGain (readFinite (params.output, lastRead.output)));
+    startAt (smoothSwirl, 0.05, readFinite (params.swirl, lastRead.swirl));
+    startAt (smoothLush, 0.05, readFinite (params.lush, lastRead.lush));
 
     for (int b = 0; b < numBands; ++b)
-        startAt (smoothAmount[b], 0.05, params.amount[b]->load());
+        startAt (smoothAmount[b], 0.05, readFinite (params.amount[b], lastRead.amount[b]));
 
     meter.reset();
     bloom.prepare (sampleRate);
-    startAt (smoothBloom, 0.1, effectiveBloom (params));
+    startAt (smoothBloom, 0.1, effectiveBloom (params, lastRead));
 }
 
 std::size_t ChorusEngine::stateBytes() const noexcept
@@ -105,23 +108,24 @@ std::size_t ChorusEngine::stateBytes() const noexcept
 
 void ChorusEngine::intake() noexcept
 {
-    const float splits[3] { params.split[0]->load(), params.split[1]->load(), params.split[2]->load() };
+    const float splits[3] { readFinite (params.split[0], lastRead.split[0]), readFinite (params.split[1], lastRead.split[1]),
+                            readFinite (params.split[2], lastRead.split[2]) };
     bandSplit.setTargets (splits);
 
-    modulation.setRate (params.rate->load(), params.spread->load(), sampleRate);
+    modulation.setRate (readFinite (params.rate, lastRead.rate), readFinite (params.spread, lastRead.spread), sampleRate);
 
-    swirlNow = params.swirl->load();
-    smoothDepth.setTargetValue (params.depth->load());
-    smoothWidth.setTargetValue (params.width->load());
-    smoothMix.setTargetValue (params.mix->load());
-    smoothOutput.setTargetValue (juce::Decibels::decibelsToGain (params.output->load()));
+    swirlNow = readFinite (params.swirl, lastRead.swirl);
+    smoothDepth.setTargetValue (readFinite (params.depth, lastRead.depth));
+    smoothWidth.setTargetValue (readFinite (params.width, lastRead.width));
+    smoothMix.setTargetValue (readFinite (params.mix, lastRead.mix));
+    smoothOutput.setTargetValue (juce::Decibels::decibelsToGain (readFinite (params.output, lastRead.output)));
     smoothSwirl.setTargetValue (swirlNow);
-    smoothLush.setTargetValue (params.lush->load());
+    smoothLush.setTargetValue (readFinite (params.lush, lastRead.lush));
 
     for (int b = 0; b < numBands; ++b)
-        smoothAmount[b].setTargetValue (params.amount[b]->load());
+        smoothAmount[b].setTargetValue (readFinite (params.amount[b], lastRead.amount[b]));
 
-    smoothBloom.setTargetValue (effectiveBloom (params));
+    smoothBloom.setTargetValue (effectiveBloom (params, lastRead));
 
     const auto ms = sampleRate / 1000.0f;
     delayConstants = { ms, 14.0f * ms, 14.0f * ms - 6.0f * ms, maxDelaySamples };

@@ -48,6 +48,7 @@ private:
     void publish (int numSamples, float peak) noexcept;
 
     EngineParameters params;
+    EngineParameterValues lastRead;
     PublishedValues& published;
 
     float sampleRate = 48000.0f;

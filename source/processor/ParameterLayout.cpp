@@ -1,3 +1,4 @@
+#include "processor/HostSafeParameters.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 
@@ -39,10 +40,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout OstrelVeruriProcessor::creat
         const juce::ParameterID id { info.id, 1 };
 
         if (info.text == ParameterText::toggle)
-            parameters.push_back (std::make_unique<juce::AudioParameterBool> (id, info.name, info.defaultValue > 0.5f));
+            parameters.push_back (std::make_unique<SwitchParameter> (id, info.name, info.defaultValue > 0.5f));
         else
-            parameters.push_back (std::make_unique<juce::AudioParameterFloat> (id, info.name, makeParameterRange (info),
-                                                                               info.defaultValue, attributesFor (info.text)));
+            parameters.push_back (std::make_unique<FiniteFloatParameter> (id, info.name, makeParameterRange (info),
+                                                                                info.defaultValue, attributesFor (info.text)));
     }
 
     return { parameters.begin(), parameters.end() };

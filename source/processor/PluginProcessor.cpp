@@ -3,6 +3,8 @@
 #include "editor/PluginEditor.h"
 #include "processor/Parameters.h"
 
+#include <cmath>
+
 OstrelVeruriProcessor::OstrelVeruriProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -110,14 +112,20 @@ void OstrelVeruriProcessor::setStateInformation (const void* data, int sizeInByt
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
 
     // A parameter missing from the block keeps its value. The framework would
-    // add an empty child for it and so reset it to its default.
+    // add an empty child for it and so reset it to its default. A value that
+    // is not a number (the framework itself writes "nan" for a NaN) counts as
+    // missing: it must never reach a parameter. Infinities are brought into
+    // the range like any value outside it.
     for (auto* parameter : getParameters())
     {
         const auto& id = static_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+        const auto current = apvts.getRawParameterValue (id)->load();
+        auto child = restored.getChildWithProperty ("id", id);
 
-        if (! restored.getChildWithProperty ("id", id).isValid())
-            restored.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", apvts.getRawParameterValue (id)->load() } }),
-                                  nullptr);
+        if (! child.isValid())
+            restored.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", current } }), nullptr);
+        else if (child.hasProperty ("value") && std::isnan ((float) child.getProperty ("value")))
+            child.setProperty ("value", current, nullptr);
     }
 
     apvts.replaceState (restored);

@@ -642,3 +642,59 @@ TEST (Processor, bypassedOutputIsTheInputAsItIsEvenWhenNotFinite)
     for (int n = 0; n < 512; ++n)
         ASSERT_TRUE (std::isfinite (buffer.getSample (1, n)));
 }
+
+// Whatever path puts a non-finite value into a raw parameter, the engine
+// reads it as the last finite value: the output is exactly that of an engine
+// that never saw it, during the fault and after a finite value returns.
+TEST (Engine, nonFiniteRawValuesReadAsTheLastFiniteOne)
+{
+    const float faults[]{ std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+
+    for (const auto& info : parameterTable)
+    {
+        for (const auto fault : faults)
+        {
+            SCOPED_TRACE (juce::String (info.id) + " = " + juce::String (fault));
+            EngineFixture undisturbed, faulty;
+
+            for (auto* fixture : { &undisturbed, &faulty })
+            {
+                fixture->params.set (ParamIDs::bloomOn, 1.0f);
+                setAmounts (fixture->params, 0.6f, 0.75f, 1.0f, 0.8f);
+                fixture->prepare();
+            }
+
+            const auto input = undisturbed.chord (2, 4096);
+            const auto head = [&] (int from, int to)
+            {
+                std::vector<std::vector<float>> part (2);
+                for (int c = 0; c < 2; ++c)
+                    part[(size_t) c].assign (input[(size_t) c].begin() + from, input[(size_t) c].begin() + to);
+                return part;
+            };
+
+            // Before, during and after the fault; the finite value that ends
+            // it differs from the one before, so both engines move alike.
+            const auto finiteAfter = info.minimum + 0.3f * (info.maximum - info.minimum);
+            std::vector<std::vector<float>> expected[3], actual[3];
+            expected[0] = undisturbed.render (head (0, 1024), 2, 2);
+            actual[0] = faulty.render (head (0, 1024), 2, 2);
+            faulty.params.set (info.id, fault);
+            expected[1] = undisturbed.render (head (1024, 2048), 2, 2);
+            actual[1] = faulty.render (head (1024, 2048), 2, 2);
+            faulty.params.set (info.id, finiteAfter);
+            undisturbed.params.set (info.id, finiteAfter);
+            expected[2] = undisturbed.render (head (2048, 4096), 2, 2);
+            actual[2] = faulty.render (head (2048, 4096), 2, 2);
+
+            for (int part = 0; part < 3; ++part)
+                for (int c = 0; c < 2; ++c)
+                    for (size_t n = 0; n < expected[part][(size_t) c].size(); ++n)
+                    {
+                        ASSERT_TRUE (std::isfinite (actual[part][(size_t) c][n])) << "part " << part << " sample " << n;
+                        ASSERT_EQ (actual[part][(size_t) c][n], expected[part][(size_t) c][n]) << "part " << part;
+                    }
+        }
+    }
+}

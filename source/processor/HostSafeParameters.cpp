@@ -1,0 +1,39 @@
+#include "processor/HostSafeParameters.h"
+
+#include <cmath>
+
+FiniteFloatParameter::FiniteFloatParameter (const juce::ParameterID& id, const juce::String& name,
+                                            juce::NormalisableRange<float> range, float defaultValue,
+                                            const juce::AudioParameterFloatAttributes& attributes) :
+    juce::AudioParameterFloat (id, name, range, defaultValue, attributes),
+    current (defaultValue)
+{
+}
+
+float FiniteFloatParameter::getValue() const
+{
+    return convertTo0to1 (current.load());
+}
+
+void FiniteFloatParameter::setValue (float newValue)
+{
+    if (std::isfinite (newValue))
+        current = convertFrom0to1 (newValue);
+}
+
+SwitchParameter::SwitchParameter (const juce::ParameterID& id, const juce::String& name, bool defaultValue) :
+    juce::AudioParameterBool (id, name, defaultValue), on (defaultValue)
+{
+}
+
+float SwitchParameter::getValue() const
+{
+    return on.load() ? 1.0f : 0.0f;
+}
+
+void SwitchParameter::setValue (float newValue)
+{
+    // The same threshold the framework's switch uses to call a value on.
+    if (std::isfinite (newValue))
+        on = newValue >= 0.5f;
+}

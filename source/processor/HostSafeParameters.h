@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+// The plug-in's parameter classes. They decide what they keep of a value sent
+// to them: a non-finite normalised value (broken automation, a script, a
+// damaged project) is no value at all and leaves the parameter as it was, and
+// the switch holds exactly 0 or 1, so the host never reads back a value the
+// plug-in does not hold.
+//
+// The framework's classes store the value privately and offer no hook before
+// storing it, so these keep their own: the base classes' copies stay at the
+// default and must not be read (no code here calls their get()).
+
+class FiniteFloatParameter final : public juce::AudioParameterFloat
+{
+public:
+    FiniteFloatParameter (const juce::ParameterID& id, const juce::String& name, juce::NormalisableRange<float> range,
+                          float defaultValue, const juce::AudioParameterFloatAttributes& attributes);
+
+    float get () const noexcept { return current.load(); }
+
+private:
+    float getValue () const override;
+    void setValue (float newValue) override;
+
+    std::atomic<float> current; // in the parameter's own units
+};
+
+class SwitchParameter final : public juce::AudioParameterBool
+{
+public:
+    SwitchParameter (const juce::ParameterID& id, const juce::String& name, bool defaultValue);
+
+    bool get () const noexcept { return on.load(); }
+
+private:
+    float getValue () const override;
+    void setValue (float newValue) override;
+
+    std::atomic<bool> on;
+};
