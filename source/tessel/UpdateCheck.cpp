@@ -1,6 +1,7 @@
 #include "UpdateCheck.h"
 
 #include "DownloadAddress.h"
+#include "FeedDocument.h"
 
 #include <cstdlib>
 
@@ -178,7 +179,7 @@ juce::String UpdateCheck::getDownloadUrl() const
 
 void UpdateCheck::applyList (const juce::String& text)
 {
-    const auto document = juce::JSON::parse (text);
+    const auto document = parseFeedDocument (text);
 
     if (document.getDynamicObject() == nullptr)
         return;
@@ -204,22 +205,28 @@ void UpdateCheck::run()
 
     const auto body = fetchFeed();
 
-    if (! body.has_value() || threadShouldExit())
-        return;
+    if (body.has_value() && ! threadShouldExit())
+        takeFetchedDocument (*body);
+}
 
-    if (juce::JSON::parse (*body).getDynamicObject() == nullptr)
-        return;
+bool UpdateCheck::takeFetchedDocument (const juce::MemoryBlock& body)
+{
+    const auto text = juce::String::createStringFromData (body.getData(), (int) body.getSize());
+
+    if (parseFeedDocument (text).getDynamicObject() == nullptr)
+        return false;
 
     if (! urlOverridden)
     {
-        settings->setValue (listKey, *body);
+        settings->setValue (listKey, text);
         settings->saveIfNeeded();
     }
 
-    applyList (*body);
+    applyList (text);
+    return true;
 }
 
-std::optional<juce::String> UpdateCheck::fetchFeed()
+std::optional<juce::MemoryBlock> UpdateCheck::fetchFeed()
 {
     const juce::URL url (updateUrl);
 
@@ -243,7 +250,7 @@ std::optional<juce::String> UpdateCheck::fetchFeed()
         activeStream = &stream;
     }
 
-    auto body = [&]() -> std::optional<juce::String>
+    auto body = [&]() -> std::optional<juce::MemoryBlock>
     {
         if (! stream.connect (nullptr) || stream.isError() || threadShouldExit())
             return {};
@@ -267,7 +274,7 @@ std::optional<juce::String> UpdateCheck::fetchFeed()
     return body;
 }
 
-std::optional<juce::String> UpdateCheck::readBody (juce::InputStream& stream)
+std::optional<juce::MemoryBlock> UpdateCheck::readBody (juce::InputStream& stream)
 {
     // Small reads keep the exit request in view; a feed is a few hundred
     // bytes, so anything past the cap is not a feed.
@@ -291,6 +298,6 @@ std::optional<juce::String> UpdateCheck::readBody (juce::InputStream& stream)
         body.write (chunk, static_cast<size_t> (numRead));
     }
 
-    return body.toString();
+    return body.getMemoryBlock();
 }
 } // namespace tessel

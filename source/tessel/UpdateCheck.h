@@ -33,8 +33,14 @@ public:
     juce::String getDownloadUrl() const;
 
     // Takes the product's version and the downloads page from a feed document;
-    // text that is not a JSON object changes nothing.
+    // text that is not a JSON object, or nests too deeply to be a feed,
+    // changes nothing.
     void applyList (const juce::String& text);
+
+    // What the thread does with a fetched response body: a feed document is
+    // stored (unless the address is overridden) and applied; anything else is
+    // a failed fetch that stores and changes nothing. True when it was taken.
+    bool takeFetchedDocument (const juce::MemoryBlock& body);
 
     void run() override;
 
@@ -48,8 +54,8 @@ public:
     static constexpr size_t maxBodyBytes = 1 << 20;
 
 private:
-    std::optional<juce::String> fetchFeed();
-    std::optional<juce::String> readBody (juce::InputStream& stream);
+    std::optional<juce::MemoryBlock> fetchFeed();
+    std::optional<juce::MemoryBlock> readBody (juce::InputStream& stream);
 
     std::unique_ptr<juce::PropertiesFile> settings;
     juce::String updateUrl;

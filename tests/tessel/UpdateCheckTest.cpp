@@ -1,6 +1,7 @@
 #include "LoopbackServer.h"
 #include "TesselFixture.h"
 
+#include <tessel/FeedDocument.h>
 #include <tessel/UpdateCheck.h>
 
 #include <chrono>
@@ -149,7 +150,10 @@ struct ScheduleCase
     bool fetches;
 };
 
-void PrintTo (const ScheduleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const ScheduleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UpdateSchedule : public UpdateCheckTest, public ::testing::WithParamInterface<ScheduleCase>
 {
@@ -259,7 +263,10 @@ struct FeedCase
     bool stored; // the body became the stored list
 };
 
-void PrintTo (const FeedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const FeedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FeedHandling : public UpdateCheckTest, public ::testing::WithParamInterface<FeedCase>
 {
@@ -302,6 +309,35 @@ std::string paddedFeed (size_t totalBytes)
 
 const char* dl = "https://tamrow-audio.example/downloads";
 const char* oldDl = "https://tamrow-audio.example/older-downloads";
+
+std::string repeated (const std::string& part, size_t times)
+{
+    std::string text;
+    text.reserve (part.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        text += part;
+    return text;
+}
+
+// A good feed with one more member whose value opens `levels` arrays (or
+// other openings), so the document nests levels + 1 deep.
+std::string feedNested (size_t levels, const std::string& open = "[", const std::string& inner = "",
+                        const std::string& close = "]")
+{
+    const auto head = feed ("0.6.1", dl);
+    return head.substr (0, head.size() - 1) + R"(, "pad": )" + repeated (open, levels) + inner +
+           repeated (close, levels) + "}";
+}
+
+// Brackets the parser never sees as brackets: inside strings of both quote
+// kinds, after escaped quotes and escaped backslashes.
+std::string feedWithBracketsInStrings ()
+{
+    const auto head = feed ("0.6.1", dl);
+    const auto brackets = repeated ("[{", 200);
+    return head.substr (0, head.size() - 1) + R"(, "a": ")" + brackets + R"(\" )" + brackets + R"(\\", "b": [')" +
+           brackets + R"(\' )" + brackets + R"('], "c": ")" + brackets + R"("})";
+}
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (
@@ -323,8 +359,72 @@ INSTANTIATE_TEST_SUITE_P (
         FeedCase{ "shellInDownloadAddress", 200, feed ("0.6.0", "https://tamrow-audio.example/$(id)"), false, "0.6.0",
                   "", true },
         FeedCase{ "exactlyOneMebibyte", 200, paddedFeed (1 << 20), false, "0.6.1", dl, true },
-        FeedCase{ "overOneMebibyte", 200, paddedFeed ((1 << 20) + 1), false, "0.5.9", oldDl, false }),
+        FeedCase{ "overOneMebibyte", 200, paddedFeed ((1 << 20) + 1), false, "0.5.9", oldDl, false },
+        // Deep nesting once ran the parsing thread off its stack; a feed may
+        // nest 64 levels, and brackets inside strings do not count.
+        FeedCase{ "nestedArrays400000", 200, repeated ("[", 400000) + repeated ("]", 400000), false, "0.5.9", oldDl,
+                  false },
+        FeedCase{ "nestedObjects100000", 200, repeated (R"({"a":)", 100000) + "1" + repeated ("}", 100000), false,
+                  "0.5.9", oldDl, false },
+        FeedCase{ "nested64Levels", 200, feedNested (63), false, "0.6.1", dl, true },
+        FeedCase{ "nested65Levels", 200, feedNested (64), false, "0.5.9", oldDl, false },
+        FeedCase{ "nested65LevelsOfObjects", 200, feedNested (64, R"({"a":)", "1", "}"), false, "0.5.9", oldDl, false },
+        FeedCase{ "bracketsInsideStrings", 200, feedWithBracketsInStrings(), false, "0.6.1", dl, true },
+        // Overlong UTF-8 forms of "[" and "]" that the parser decodes as brackets.
+        FeedCase{ "nested65LevelsInOverlongUtf8", 200, feedNested (64, "\xC1\x9B", "", "\xC1\x9D"), false, "0.5.9",
+                  oldDl, false }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// The stored list is parsed when the object is made, on the thread of the
+// editor that opens: a deep one must not reach the parser there either.
+TEST_F (UpdateCheckTest, aDeeplyNestedStoredListIsIgnoredAtStartUp)
+{
+    const auto now = juce::String (juce::Time::currentTimeMillis());
+    writeSettings (now, juce::String (repeated ("[", 400000) + repeated ("]", 400000)));
+    auto deep = UpdateCheck::getShared (server.getUrl());
+    finish (*deep);
+    EXPECT_EQ (deep->getAvailableVersion(), "");
+    EXPECT_EQ (server.getRequestCount(), 0);
+    deep.reset();
+
+    writeSettings (now, juce::String (feedNested (63)));
+    auto shallow = UpdateCheck::getShared (server.getUrl());
+    finish (*shallow);
+    EXPECT_EQ (shallow->getAvailableVersion(), "0.6.1");
+}
+
+TEST (FeedNesting, countsBracketsOutsideStringsAsTheParserReadsThem)
+{
+    struct Case
+    {
+        const char* text;
+        int maxDepth;
+        bool within;
+    };
+
+    const Case cases[] = {
+        { "", 0, true },
+        { "1", 0, true },
+        { "[]", 1, true },
+        { "[]", 0, false },
+        { "[[]]", 1, false },
+        { "[][][]", 1, true },
+        { "{\"a\": [1, {\"b\": []}]}", 4, true },
+        { "{\"a\": [1, {\"b\": []}]}", 3, false },
+        { "]]]]][[", 2, true }, // stray closings do not lend depth
+        { "\"[[[\"", 0, true },
+        { "'[[['", 0, true },
+        { "\"'[[[\"", 0, true },     // the other quote inside a string
+        { "'\"' [[", 1, false },     // ... and out of it again
+        { "\"\\\" [[[\"", 0, true }, // escaped quote stays inside
+        { "\"\\\\\" [[", 1, false }, // escaped backslash ends before the quote
+        { "\"[[[", 0, true },        // an unterminated string hides the rest
+        { "\"\\", 0, true },         // as does an escape cut off at the end
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (tessel::nestsNoDeeperThan (juce::String::fromUTF8 (c.text), c.maxDepth), c.within) << c.text;
+}
 
 TEST_F (UpdateCheckTest, followsARedirectToTheFeed)
 {
