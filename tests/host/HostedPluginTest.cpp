@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
@@ -256,4 +257,44 @@ TEST (HostedPlugin, hostBypassFadesToTheInputAndBack)
     bypass->setValue (0.0f);
     EXPECT_GT (process (4, fadeSamples), 0.3f);
     plugin->releaseResources();
+}
+
+// The module's editor, opened by a host while the feed address answers with
+// documents nested hundreds of thousands of levels deep. The framework's
+// parser once ran the update thread off its stack on these; the process
+// surviving the open editor, with time to parse, and its closing (which
+// joins the update thread) is the test.
+TEST (HostedPlugin, editorSurvivesDeeplyNestedFeedDocuments)
+{
+    tessel::testing::LoopbackServer server;
+    const auto previous = juce::SystemStats::getEnvironmentVariable ("TESSEL_UPDATE_URL", {});
+    ::setenv ("TESSEL_UPDATE_URL", server.getUrl().toRawUTF8(), 1);
+
+    const std::string nestedArrays = std::string (400000, '[') + std::string (400000, ']');
+    std::string nestedObjects;
+    for (int i = 0; i < 100000; ++i)
+        nestedObjects += R"({"a":)";
+    nestedObjects += "1" + std::string (100000, '}');
+
+    const std::string* const bodies[]{ &nestedArrays, &nestedObjects };
+
+    for (const auto* body : bodies)
+    {
+        server.setResponse ("/versions.json", { 200, *body, "" });
+        const auto requestsBefore = server.getRequestCount();
+
+        auto plugin = loadBuiltPlugin();
+        ASSERT_NE (plugin, nullptr);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        ASSERT_TRUE (server.waitForRequests (requestsBefore + 1, 15000));
+
+        // The body is a few hundred kilobytes on loopback; a second is ample
+        // for it to arrive and be parsed while the editor stays open.
+        juce::Thread::sleep (1000);
+        editor.reset();
+        plugin.reset();
+    }
+
+    ::setenv ("TESSEL_UPDATE_URL", previous.toRawUTF8(), 1);
 }

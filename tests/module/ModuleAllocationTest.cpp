@@ -454,16 +454,16 @@ TEST (VstModuleInHost, productModuleNeitherAllocatesNorFreesInProcess)
     EXPECT_EQ (failures, 0) << "process calls that allocated or freed";
 }
 
-// Negative control: the same module built with the framework's unfixed
+// Negative control: the same module built with the framework's unmended
 // channel map copies a std::vector in every process call that carries audio
 // buses. The host must catch each of them.
-TEST (VstModuleInHost, unfixedWrapperIsCaughtAllocatingInEveryCallWithBuses)
+TEST (VstModuleInHost, unmendedWrapperIsCaughtAllocatingInEveryCallWithBuses)
 {
-    if (std::string (OSTREL_UNFIXED_VST3_MODULE).empty ())
+    if (std::string (OSTREL_UNMENDED_VST3_MODULE).empty ())
         GTEST_SKIP () << "the installed framework has no faulty channel map to build a control from";
 
     Report report;
-    HostRun (OSTREL_UNFIXED_VST3_MODULE).run (report);
+    HostRun (OSTREL_UNMENDED_VST3_MODULE).run (report);
     ASSERT_FALSE (HasFatalFailure ());
     printSummary ("module without the channel-map fix", report);
 
