@@ -2,6 +2,7 @@
 
 #include "editor/PluginEditor.h"
 #include "processor/Parameters.h"
+#include "processor/StateBlock.h"
 
 #include <cmath>
 
@@ -101,6 +102,9 @@ void OstrelVeruriProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OstrelVeruriProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! StateBlock::isWithinElementLimit (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType))
@@ -109,7 +113,7 @@ void OstrelVeruriProcessor::setStateInformation (const void* data, int sizeInByt
     // A root spelled in other letter case is accepted, but the tree keeps its
     // own type so every block saved afterwards has the root projects expect.
     juce::ValueTree restored (apvts.state.getType());
-    restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+    restored.copyPropertiesAndChildrenFrom (StateBlock::treeFrom (*xml), nullptr);
 
     // A parameter missing from the block keeps its value. The framework would
     // add an empty child for it and so reset it to its default. A value that

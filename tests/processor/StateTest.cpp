@@ -77,6 +77,24 @@ void setLengthField (juce::MemoryBlock& block, juce::uint32 length)
     std::memcpy (static_cast<char*> (block.getData()) + 4, &le, 4);
 }
 
+juce::String repeated (const juce::String& part, int times)
+{
+    juce::MemoryOutputStream text;
+    for (int i = 0; i < times; ++i)
+        text << part;
+    return text.toString();
+}
+
+juce::String nested (int levels)
+{
+    return repeated ("<a>", levels) + repeated ("</a>", levels);
+}
+
+juce::String unknownChildren (int count)
+{
+    return repeated ("<PARAM id=\"nosuch\" value=\"1\"/>", count);
+}
+
 void restore (OstrelVeruriProcessor& p, const juce::MemoryBlock& block)
 {
     p.setStateInformation (block.getData(), (int) block.getSize());
@@ -159,6 +177,12 @@ TEST (StateBlock, rejectedBlocksChangeNothing)
         { "not xml", damaged ([] (juce::MemoryBlock& b) { std::memset (static_cast<char*> (b.getData()) + 8, '#', 40); }) },
         { "other root", blockFromXml (validXml.replace ("<OstrelVeruri>", "<OstrelVerury>")
                                               .replace ("</OstrelVeruri>", "</OstrelVerury>")) },
+        // Nesting this deep ran the host's thread off its stack in the
+        // framework's XML parser; no block the plug-in writes has more than
+        // a few dozen elements.
+        { "100000 nested elements", blockFromXml (validXml.replace ("</OstrelVeruri>", nested (100000) + "</OstrelVeruri>")) },
+        // The declaration, the root and 17 parameters are 19 of them.
+        { "257 elements", blockFromXml (validXml.replace ("</OstrelVeruri>", unknownChildren (257 - 19) + "</OstrelVeruri>")) },
     };
 
     for (const auto& [what, block] : rejected)
@@ -208,6 +232,9 @@ TEST (StateBlock, acceptedVariations)
         { "bloom child without value sets the default", withBloomChild ("<PARAM id=\"bloom\"/>"), 0.5f },
         { "unknown identifier ignored", withBloomChild ("<PARAM id=\"bloom\" value=\"0.25\"/><PARAM id=\"nosuch\" value=\"3\"/>"), 0.25f },
         { "out of range brought into range", withBloomChild ("<PARAM id=\"bloom\" value=\"7\"/>"), 1.0f },
+        { "256 elements", blockFromXml (xml.replace ("</OstrelVeruri>", unknownChildren (256 - 19) + "</OstrelVeruri>")),
+          donorValues.at ("bloom") },
+        { "repeated value takes the first", withBloomChild ("<PARAM id=\"bloom\" value=\"0.25\" value=\"0.75\"/>"), 0.25f },
         { "below range brought into range", withBloomChild ("<PARAM id=\"bloom\" value=\"-2\"/>"), 0.0f },
     };
 
@@ -221,6 +248,11 @@ TEST (StateBlock, acceptedVariations)
         auto expected = donorValues;
         expected["bloom"] = c.expectedBloom;
         expectValues (p, expected);
+
+        // The block saved next recalls exactly what is in use.
+        OstrelVeruriProcessor echo;
+        restore (echo, stateOf (p));
+        expectValues (echo, expected);
     }
 }
 
