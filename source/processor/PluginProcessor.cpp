@@ -102,7 +102,7 @@ void OstrelVeruriProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OstrelVeruriProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! StateBlock::isWithinElementLimit (data, sizeInBytes))
+    if (! StateBlock::isSafeToParse (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

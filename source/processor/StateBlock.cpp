@@ -1,5 +1,9 @@
 #include "processor/StateBlock.h"
 
+#include "processor/Utf8.h"
+
+#include <cstring>
+
 namespace StateBlock
 {
 namespace
@@ -26,7 +30,7 @@ juce::ValueTree withEachPropertyOnce (const juce::ValueTree& source)
 }
 } // namespace
 
-bool isWithinElementLimit (const void* data, int sizeInBytes)
+bool isSafeToParse (const void* data, int sizeInBytes)
 {
     // Blocks the framework's decoding refuses never reach its parser.
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != blockMagic)
@@ -39,6 +43,10 @@ bool isWithinElementLimit (const void* data, int sizeInBytes)
         return true;
 
     const auto text = juce::String::fromUTF8 (bytes + 8, juce::jmin (sizeInBytes - 8, length));
+
+    if (! isValidUtf8 (text.toRawUTF8(), std::strlen (text.toRawUTF8())))
+        return false;
+
     int starts = 0;
 
     // Every element the parser enters begins at a "<" that is not a closing

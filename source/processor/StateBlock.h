@@ -12,10 +12,10 @@ namespace StateBlock
 // nesting without parsing anything.
 inline constexpr int maxElements = 256;
 
-// True unless the block's XML text holds more element starts than
-// maxElements. The text is taken and read exactly as the framework's
-// decoding and parser take and read it (its UTF-8 decoding included).
-bool isWithinElementLimit (const void* data, int sizeInBytes);
+// False when the block's XML text, taken as the framework's decoding takes
+// it, is not well-formed UTF-8 (the framework's parser can then read past
+// its end) or holds more element starts than maxElements.
+bool isSafeToParse (const void* data, int sizeInBytes);
 
 // The parameter tree of a parsed block, each property once. A damaged block
 // may repeat an attribute: the framework's tree then keeps both copies, reads

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <string>
 
 namespace
 {
@@ -180,6 +181,13 @@ TEST (StateBlock, rejectedBlocksChangeNothing)
         // Nesting this deep ran the host's thread off its stack in the
         // framework's XML parser; no block the plug-in writes has more than
         // a few dozen elements.
+        // A byte that is not UTF-8 in a value, where the framework's XML
+        // parser could step past the end of the text.
+        { "not UTF-8", damaged ([] (juce::MemoryBlock& b) {
+              auto* bytes = static_cast<char*> (b.getData());
+              const auto end = std::string (bytes, b.getSize()).find ("\"/>");
+              bytes[end - 1] = '\xFF';
+          }) },
         { "100000 nested elements", blockFromXml (validXml.replace ("</OstrelVeruri>", nested (100000) + "</OstrelVeruri>")) },
         // The declaration, the root and 17 parameters are 19 of them.
         { "257 elements", blockFromXml (validXml.replace ("</OstrelVeruri>", unknownChildren (257 - 19) + "</OstrelVeruri>")) },
