@@ -6,8 +6,12 @@ FiniteFloatParameter::FiniteFloatParameter (const juce::ParameterID& id, const j
                                             juce::NormalisableRange<float> range, float defaultValue,
                                             const juce::AudioParameterFloatAttributes& attributes) :
     juce::AudioParameterFloat (id, name, range, defaultValue, attributes),
-    current (defaultValue)
+    current (defaultValue),
+    valueFromText (attributes.getValueFromStringFunction())
 {
+    // As the framework reads text when no function is given: its leading number.
+    if (valueFromText == nullptr)
+        valueFromText = [] (const juce::String& text) { return text.getFloatValue(); };
 }
 
 float FiniteFloatParameter::getValue() const
@@ -19,6 +23,13 @@ void FiniteFloatParameter::setValue (float newValue)
 {
     if (std::isfinite (newValue))
         current = convertFrom0to1 (newValue);
+}
+
+float FiniteFloatParameter::getValueForText (const juce::String& text) const
+{
+    // The framework reads "nan" as a number; like text without one it is 0.
+    const auto value = valueFromText (text);
+    return convertTo0to1 (std::isnan (value) ? 0.0f : value);
 }
 
 SwitchParameter::SwitchParameter (const juce::ParameterID& id, const juce::String& name, bool defaultValue) :

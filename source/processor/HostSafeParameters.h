@@ -3,12 +3,14 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 
 // The plug-in's parameter classes. They decide what they keep of a value sent
 // to them: a non-finite normalised value (broken automation, a script, a
 // damaged project) is no value at all and leaves the parameter as it was, and
 // the switch holds exactly 0 or 1, so the host never reads back a value the
-// plug-in does not hold.
+// plug-in does not hold. Typed text that reads as "nan" counts as text
+// without a number.
 //
 // The framework's classes store the value privately and offer no hook before
 // storing it, so these keep their own: the base classes' copies stay at the
@@ -25,8 +27,10 @@ public:
 private:
     float getValue () const override;
     void setValue (float newValue) override;
+    float getValueForText (const juce::String& text) const override;
 
     std::atomic<float> current; // in the parameter's own units
+    std::function<float (const juce::String&)> valueFromText;
 };
 
 class SwitchParameter final : public juce::AudioParameterBool

@@ -168,3 +168,23 @@ TEST (HostValues, nonFiniteValuesInABlockCountAsMissing)
         }
     }
 }
+
+// Text is read for its leading number, which the framework also finds in
+// "nan": such text reads like text without a number, never as NaN.
+TEST (HostValues, typedNanReadsLikeTextWithoutANumber)
+{
+    OstrelVeruriProcessor p;
+
+    for (const auto& info : parameterTable)
+    {
+        auto& param = parameter (p, info.id);
+        const auto withoutNumber = param.getValueForText ("");
+
+        for (const auto* text : { "nan", "NaN Hz", "-nan%", " nan kHz" })
+        {
+            const auto value = param.getValueForText (text);
+            EXPECT_TRUE (std::isfinite (value)) << info.id << " " << text;
+            EXPECT_EQ (value, withoutNumber) << info.id << " " << text;
+        }
+    }
+}
