@@ -11,18 +11,10 @@ using tessel::UpdateCheck;
 using tessel::VersionTag;
 using tessel::testing::LoopbackServer;
 using tessel::testing::TesselFixture;
+using tessel::testing::repeated;
 
 namespace
 {
-std::string repeated (const std::string& part, size_t times)
-{
-    std::string text;
-    text.reserve (part.size() * times);
-    for (size_t i = 0; i < times; ++i)
-        text += part;
-    return text;
-}
-
 VersionTag* findVersionTag (juce::Component& parent)
 {
     for (auto* child : parent.getChildren())

@@ -21,6 +21,16 @@ inline void PrintTo (const String& text, std::ostream* os)
 
 namespace tessel::testing
 {
+// `part` written `times` times over: documents nested by the hundred thousand.
+inline std::string repeated (const std::string& part, size_t times)
+{
+    std::string text;
+    text.reserve (part.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        text += part;
+    return text;
+}
+
 // Puts HOME and XDG_CONFIG_HOME in a fresh temporary folder, clears the feed
 // override and keeps the network library off any proxy, restoring all of it
 // afterwards. The settings file therefore never lands in a real home folder.

@@ -10,6 +10,7 @@
 using tessel::UpdateCheck;
 using tessel::testing::LoopbackServer;
 using tessel::testing::TesselFixture;
+using tessel::testing::repeated;
 
 namespace
 {
@@ -310,14 +311,6 @@ std::string paddedFeed (size_t totalBytes)
 const char* dl = "https://tamrow-audio.example/downloads";
 const char* oldDl = "https://tamrow-audio.example/older-downloads";
 
-std::string repeated (const std::string& part, size_t times)
-{
-    std::string text;
-    text.reserve (part.size() * times);
-    for (size_t i = 0; i < times; ++i)
-        text += part;
-    return text;
-}
 
 // A good feed with one more member whose value opens `levels` arrays (or
 // other openings), so the document nests levels + 1 deep.
