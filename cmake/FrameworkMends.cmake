@@ -117,6 +117,35 @@ set(OSTREL_VST3_TRAILER_MENDED [=[
 
             if (magic == kJucePrivateDataIdentifier && trailerFits())]=])
 
+# The trailer's private data is the wrapper's own tree holding the bypass
+# state. The framework's reader trusts the counts in it, to allocate and to
+# recurse, so damaged private data could make it allocate without bound. It
+# is read only in the one form the wrapper writes; anything else is ignored
+# (the bypass state is not restored, the plug-in's block still is).
+set(OSTREL_VST3_PRIVATE_DATA_WHAT "VST3 private state read only in its written form")
+set(OSTREL_VST3_PRIVATE_DATA_FAULTY
+    "                auto privateData = ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));")
+set(OSTREL_VST3_PRIVATE_DATA_MENDED [=[
+                // Mended: only the form the wrapper writes is read: the tree "JUCEPrivateData"
+                // with the one property "Bypass", a bool (the framework's value markers 2 and 3).
+                const auto isWrittenForm = [&]
+                {
+                    MemoryInputStream in (data, static_cast<size_t> (sizeInBytes), false);
+                    const auto type = in.readString();
+                    const auto numProperties = in.readCompressedInt();
+                    const auto name = in.readString();
+                    const auto valueSize = in.readCompressedInt();
+                    const auto marker = in.readByte();
+                    return type == kJucePrivateDataIdentifier && numProperties == 1 && name == "Bypass"
+                           && valueSize == 1 && (marker == 2 || marker == 3) && in.readCompressedInt() == 0
+                           && in.isExhausted();
+                };
+
+                if (! isWrittenForm())
+                    return;
+
+                auto privateData = ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));]=])
+
 # A host may hand the controller any double. It kept a NaN as the value it
 # reports back, and a switch at whatever fraction was sent, though the
 # parameter itself holds neither.
@@ -154,7 +183,7 @@ function(ostrel_mend_framework plugin_target)
     if(TARGET ${plugin_target}_VST3)
         ostrel_mend_vst3_channel_mapping(${plugin_target}_VST3)
         ostrel_mend_plugin_wrapper(${plugin_target}_VST3 VST3 juce_VST3_Wrapper.cpp
-            OSTREL_VST3_TRAILER OSTREL_VST3_CONTROLLER_VALUE)
+            OSTREL_VST3_TRAILER OSTREL_VST3_PRIVATE_DATA OSTREL_VST3_CONTROLLER_VALUE)
     endif()
     if(TARGET ${plugin_target}_LV2)
         ostrel_mend_plugin_wrapper(${plugin_target}_LV2 LV2 juce_LV2_Client.cpp OSTREL_LV2_STATE_SIZE)

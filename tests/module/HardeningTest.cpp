@@ -184,6 +184,50 @@ std::vector<char> withDamagedTrailerSize (std::vector<char> state)
     return state;
 }
 
+// The state with its trailer's private data replaced (sizes kept right).
+std::vector<char> withPrivateData (const std::vector<char>& state, const std::string& privateData)
+{
+    const std::string magic = "JUCEPrivateData";
+    uint64 size = 0;
+    std::memcpy (&size, state.data() + state.size() - magic.size() - 8, 8);
+    const auto dataStart = state.size() - magic.size() - 8 - size_t (size);
+    std::vector<char> result (state.begin(), state.begin() + long (dataStart));
+    const uint64 newSize = privateData.size();
+    result.insert (result.end(), privateData.begin(), privateData.end());
+    result.insert (result.end(), reinterpret_cast<const char*> (&newSize),
+                   reinterpret_cast<const char*> (&newSize) + 8);
+    result.insert (result.end(), magic.begin(), magic.end());
+    return result;
+}
+
+// Private data the wrapper would read with the framework's tree reader,
+// which trusts its counts: the tree with a bool "Bypass" (as written), then
+// with a child count of two billion, a property count of two billion, and
+// "Bypass" an array nested a hundred thousand deep.
+const std::string privateHead ("JUCEPrivateData\0", 16);
+const std::string bypassOn ("\x01\x01"
+                            "Bypass\0"
+                            "\x01\x01\x02",
+                            12);
+
+std::string nestedArrays (int levels)
+{
+    std::string value;
+    for (int i = 0; i < levels; ++i)
+        value += std::string ("\x01\x05\x07\x01\x01", 5); // 5 bytes, an array, of one element
+    return value;
+}
+
+const std::string damagedPrivateData[] = {
+    privateHead + bypassOn + std::string ("\x04\xff\xff\xff\x7f", 5),
+    privateHead + std::string ("\x04\xff\xff\xff\x7f", 5) + std::string ("Bypass\0\x01\x01\x02\0", 11),
+    privateHead +
+        std::string ("\x01\x01"
+                     "Bypass\0",
+                     9) +
+        nestedArrays (100000) + std::string (1, '\0'),
+};
+
 void expectFinite (const Instance& instance, const std::string& what)
 {
     for (int32 i = 0; i < blockSize; ++i)
@@ -348,6 +392,38 @@ TEST (ModuleHardening, damagedTrailerSizeCrashesNothing)
     }
 }
 
+// The private data of the trailer is read only in the form the wrapper
+// writes: the bypass state it holds is restored; damaged private data is
+// ignored (the bypass stays), while the plug-in's own block still restores.
+TEST (ModuleHardening, damagedPrivateDataIsIgnored)
+{
+    Instance donor, instance;
+    ASSERT_EQ (donor.error, "");
+    ASSERT_EQ (instance.error, "");
+    const auto ids = donor.module.parameterIds();
+    ASSERT_TRUE (ids.hasBypass);
+
+    setThroughController (donor, valuesAwayFromDefaults (0.4));
+    donor.module.controller->setParamNormalized (ids.bypass, 1.0);
+    const auto donorValues = valuesOf (donor);
+    const auto state = donor.state();
+
+    instance.restore (withPrivateData (state, privateHead + bypassOn + std::string (1, '\0')));
+    EXPECT_EQ (instance.module.controller->getParamNormalized (ids.bypass), 1.0) << "as written";
+    expectValues (instance, donorValues, "as written");
+    instance.module.controller->setParamNormalized (ids.bypass, 0.0);
+
+    for (size_t i = 0; i < std::size (damagedPrivateData); ++i)
+    {
+        setThroughController (instance, valuesAwayFromDefaults (0.0));
+        instance.restore (withPrivateData (state, damagedPrivateData[i]));
+        EXPECT_EQ (instance.module.controller->getParamNormalized (ids.bypass), 0.0) << "damage " << i;
+        expectValues (instance, donorValues, "damage " + std::to_string (i));
+        instance.process();
+        expectFinite (instance, "damage " + std::to_string (i));
+    }
+}
+
 namespace
 {
 // Runs `job` in a child process and returns its wait status.
@@ -368,24 +444,34 @@ template <typename Job> int inChildProcess (Job&& job)
     return status;
 }
 
-// In a child process: the module's own state with the trailer size damaged,
-// handed back to it. Exits 0 when the module survives.
-void restoreDamagedStateIn (const char* modulePath)
+// In a child process: the module's own state, damaged, handed back to it.
+// Exits 0 when the module survives.
+template <typename Damage> void restoreDamagedStateIn (const char* modulePath, Damage&& damage)
 {
     Instance instance (modulePath);
     if (! instance.error.empty())
         _exit (3);
-    instance.restore (withDamagedTrailerSize (instance.state()));
+    instance.restore (damage (instance.state()));
 }
 } // namespace
 
-// Negative control: the framework's wrapper as installed dies on the block
-// that the product's module takes in its stride (the test above).
+// Negative control: the framework's wrapper as installed dies on the blocks
+// that the product's module takes in its stride (the tests above): a trailer
+// size that sends it outside the block, private data nested deeply.
 TEST (ModuleHardening, unmendedWrapperCrashesOnTheDamagedTrailer)
 {
     if (std::string (OSTREL_UNMENDED_VST3_MODULE).empty())
         GTEST_SKIP() << "the installed framework needs no mend, so there is no unmended module";
 
-    const auto status = inChildProcess ([] { restoreDamagedStateIn (OSTREL_UNMENDED_VST3_MODULE); });
-    EXPECT_TRUE (WIFSIGNALED (status)) << "the unmended wrapper survived; wait status " << status;
+    const auto outside =
+        inChildProcess ([] { restoreDamagedStateIn (OSTREL_UNMENDED_VST3_MODULE, withDamagedTrailerSize); });
+    EXPECT_TRUE (WIFSIGNALED (outside)) << "the unmended wrapper survived the trailer size; wait status " << outside;
+
+    const auto nested = inChildProcess (
+        []
+        {
+            restoreDamagedStateIn (OSTREL_UNMENDED_VST3_MODULE, [] (const std::vector<char>& state)
+                                   { return withPrivateData (state, damagedPrivateData[2]); });
+        });
+    EXPECT_TRUE (WIFSIGNALED (nested)) << "the unmended wrapper survived nested private data; wait status " << nested;
 }
