@@ -4,7 +4,7 @@
 // tag shows; a body that is taken is stored verbatim; the version shown is
 // empty or newer than ours, and the downloads address empty or one the tag
 // may open.
-#include "FuzzSupport.h"
+#include "FrameworkSupport.h"
 
 #include <tessel/DownloadAddress.h>
 #include <tessel/UpdateCheck.h>
@@ -27,14 +27,10 @@ juce::String storedList ()
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    isolateHome();
+    startFramework();
     // The check reads the stored list and makes no fetch: the last attempt
     // is recent and no address overrides the built-in one.
     ::unsetenv ("TESSEL_UPDATE_URL");
-    // Never shut down: the framework's own statics may be destroyed before a
-    // static of ours at exit, and the harness's objects live until then.
-    static auto* const framework = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (framework);
 
     juce::PropertiesFile::Options options;
     options.storageFormat = juce::PropertiesFile::storeAsXML;

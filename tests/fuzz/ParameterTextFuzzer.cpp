@@ -3,7 +3,7 @@
 // own text-to-value conversion as a host or the editor uses it. After every input: the value is a finite
 // normalised value; set, the parameter holds a finite value in its range;
 // its text reads back to a value whose text is stable.
-#include "FuzzSupport.h"
+#include "FrameworkSupport.h"
 
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
@@ -19,11 +19,7 @@ OstrelVeruriProcessor* processor = nullptr;
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    isolateHome();
-    // Never shut down: the framework's own statics may be destroyed before a
-    // static of ours at exit, and the harness's objects live until then.
-    static auto* const framework = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (framework);
+    startFramework();
     processor = new OstrelVeruriProcessor();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "FuzzSupport.h"
 
 #include "BufferStream.h"
+#include "DamagedStates.h"
 #include "ModuleHost.h"
 
 #include "processor/Parameters.h"
@@ -131,12 +132,18 @@ void writeComponentStates (const char* modulePath)
     module.controller->getState (&forComponent);
     auto state = save ("values-037");
 
-    // The trailer's size damaged so that the framework's wrapper as shipped
-    // reads a terabyte before the block: it crashed the host.
-    const std::string magic = "JUCEPrivateData";
-    const Steinberg::uint64 damagedSize = (Steinberg::uint64 (1) << 40) + 64;
-    std::memcpy (state.data() + state.size() - magic.size() - 8, &damagedSize, 8);
-    write ("component-state", "regression-trailer-size", state.data(), state.size());
+    // Trailers that crashed the host in the framework's wrapper as shipped:
+    // a size that sends it outside the block, private data nested deeply,
+    // and private data whose counts it trusted to allocate.
+    const auto trailerSize = module_host::withDamagedTrailerSize (state);
+    write ("component-state", "regression-trailer-size", trailerSize.data(), trailerSize.size());
+    const char* const privateNames[] { "regression-private-children", "regression-private-properties",
+                                       "regression-private-nested" };
+    for (size_t i = 0; i < std::size (privateNames); ++i)
+    {
+        const auto damaged = module_host::withPrivateData (state, module_host::damagedPrivateData[i]);
+        write ("component-state", privateNames[i], damaged.data(), damaged.size());
+    }
 }
 
 void writeFeedDocuments ()

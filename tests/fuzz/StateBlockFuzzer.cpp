@@ -3,7 +3,7 @@
 // switch exactly 0 or 1); a block the framework's decoding refuses, or whose
 // root is not ours, changes nothing; whatever was restored saves and
 // restores again unchanged.
-#include "FuzzSupport.h"
+#include "FrameworkSupport.h"
 
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
@@ -46,11 +46,7 @@ OstrelVeruriProcessor* echo = nullptr;
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    isolateHome();
-    // Never shut down: the framework's own statics may be destroyed before a
-    // static of ours at exit, and the harness's objects live until then.
-    static auto* const framework = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (framework);
+    startFramework();
     processor = new OstrelVeruriProcessor();
     echo = new OstrelVeruriProcessor();
     return 0;

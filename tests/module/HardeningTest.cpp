@@ -1,4 +1,5 @@
 #include "BufferStream.h"
+#include "DamagedStates.h"
 #include "ModuleHost.h"
 
 #include <gtest/gtest.h>
@@ -170,63 +171,6 @@ void expectValues (Instance& instance, const std::vector<double>& expected, cons
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR (actual[i], expected[i], 1e-6) << identifiers[i] << ", " << what;
 }
-
-// A component state whose trailer size is damaged so that the unmended
-// wrapper reads its private data from a terabyte before the block, with a
-// small positive length, as a bit-flipped project file can make it do.
-std::vector<char> withDamagedTrailerSize (std::vector<char> state)
-{
-    const std::string magic = "JUCEPrivateData";
-    const uint64 damagedSize = (uint64 (1) << 40) + 64;
-    EXPECT_GT (state.size(), magic.size() + 8);
-    EXPECT_EQ (std::string (state.end() - long (magic.size()), state.end()), magic);
-    std::memcpy (state.data() + state.size() - magic.size() - 8, &damagedSize, 8);
-    return state;
-}
-
-// The state with its trailer's private data replaced (sizes kept right).
-std::vector<char> withPrivateData (const std::vector<char>& state, const std::string& privateData)
-{
-    const std::string magic = "JUCEPrivateData";
-    uint64 size = 0;
-    std::memcpy (&size, state.data() + state.size() - magic.size() - 8, 8);
-    const auto dataStart = state.size() - magic.size() - 8 - size_t (size);
-    std::vector<char> result (state.begin(), state.begin() + long (dataStart));
-    const uint64 newSize = privateData.size();
-    result.insert (result.end(), privateData.begin(), privateData.end());
-    result.insert (result.end(), reinterpret_cast<const char*> (&newSize),
-                   reinterpret_cast<const char*> (&newSize) + 8);
-    result.insert (result.end(), magic.begin(), magic.end());
-    return result;
-}
-
-// Private data the wrapper would read with the framework's tree reader,
-// which trusts its counts: the tree with a bool "Bypass" (as written), then
-// with a child count of two billion, a property count of two billion, and
-// "Bypass" an array nested a hundred thousand deep.
-const std::string privateHead ("JUCEPrivateData\0", 16);
-const std::string bypassOn ("\x01\x01"
-                            "Bypass\0"
-                            "\x01\x01\x02",
-                            12);
-
-std::string nestedArrays (int levels)
-{
-    std::string value;
-    for (int i = 0; i < levels; ++i)
-        value += std::string ("\x01\x05\x07\x01\x01", 5); // 5 bytes, an array, of one element
-    return value;
-}
-
-const std::string damagedPrivateData[] = {
-    privateHead + bypassOn + std::string ("\x04\xff\xff\xff\x7f", 5),
-    privateHead + std::string ("\x04\xff\xff\xff\x7f", 5) + std::string ("Bypass\0\x01\x01\x02\0", 11),
-    privateHead +
-        std::string ("\x01\x01"
-                     "Bypass\0",
-                     9) +
-        nestedArrays (100000) + std::string (1, '\0'),
-};
 
 void expectFinite (const Instance& instance, const std::string& what)
 {
