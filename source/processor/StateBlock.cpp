@@ -48,13 +48,26 @@ bool isSafeToParse (const void* data, int sizeInBytes)
         return false;
 
     int starts = 0;
+    bool inTree = false;
 
     // Every element the parser enters begins at a "<" that is not a closing
     // tag's; anything else so counted (a declaration, a comment) only makes
-    // the count larger.
+    // the count larger. A processing instruction ("<?") inside the tree,
+    // followed by text, sends the framework's parser round in circles for
+    // ever; only the declaration before the root may have that form.
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        if (p.getAndAdvance() == '<' && *p != '/' && ++starts > maxElements)
+    {
+        if (p.getAndAdvance() != '<' || *p == '/')
+            continue;
+
+        if (*p == '?' && inTree)
             return false;
+
+        inTree = inTree || (*p != '?' && *p != '!');
+
+        if (++starts > maxElements)
+            return false;
+    }
 
     return true;
 }

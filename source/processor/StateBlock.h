@@ -14,7 +14,8 @@ inline constexpr int maxElements = 256;
 
 // False when the block's XML text, taken as the framework's decoding takes
 // it, is not well-formed UTF-8 (the framework's parser can then read past
-// its end) or holds more element starts than maxElements.
+// its end), holds more element starts than maxElements, or has a processing
+// instruction inside its tree (the framework's parser never returns).
 bool isSafeToParse (const void* data, int sizeInBytes);
 
 // The parameter tree of a parsed block, each property once. A damaged block

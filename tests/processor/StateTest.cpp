@@ -188,6 +188,10 @@ TEST (StateBlock, rejectedBlocksChangeNothing)
               const auto end = std::string (bytes, b.getSize()).find ("\"/>");
               bytes[end - 1] = '\xFF';
           }) },
+        // Text after a processing instruction inside the tree kept the
+        // framework's parser going round for ever.
+        { "processing instruction in the tree",
+          blockFromXml (validXml.replace ("</OstrelVeruri>", "<?a?>x</OstrelVeruri>")) },
         { "100000 nested elements", blockFromXml (validXml.replace ("</OstrelVeruri>", nested (100000) + "</OstrelVeruri>")) },
         // The declaration, the root and 17 parameters are 19 of them.
         { "257 elements", blockFromXml (validXml.replace ("</OstrelVeruri>", unknownChildren (257 - 19) + "</OstrelVeruri>")) },
