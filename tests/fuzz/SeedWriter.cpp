@@ -101,6 +101,9 @@ void writeStateBlocks ()
         defaultText.replace ("</OstrelVeruri>",
                              juce::String (repeated ("<a>", 100000) + repeated ("</a>", 100000)) + "</OstrelVeruri>"));
 
+    // A processing instruction inside the tree: the XML parser never returned.
+    writeBlock ("regression-processing-instruction", defaultText.replace ("</OstrelVeruri>", "<?a?>x</OstrelVeruri>"));
+
     // A repeated attribute: once used the first copy and saved the last.
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (processorBlock (0.37f).getData()) + 8);
     const auto repeatedText = text.replace ("<PARAM id=\"amtlow\" value=", "<PARAM id=\"amtlow\" value=\"\" value=");
