@@ -4,6 +4,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -39,8 +40,10 @@ class TesselFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Named for this process: test processes run side by side, and two
+        // that picked the same free name raced to create it.
         home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("tessel-test-home", "", false);
+                   .getNonexistentChildFile ("tessel-test-home-" + juce::String ((int) ::getpid()), "", false);
         ASSERT_TRUE (home.createDirectory());
         configHome = home.getChildFile ("config");
 
