@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -259,7 +261,8 @@ TEST_F (BandDisplayTest, divider_drags_keep_a_factor_of_1_5_to_the_neighbours_an
         setPlain (ParamIDs::split2, c.split2);
         setPlain (ParamIDs::split3, c.split3);
 
-        const auto split = c.id == ParamIDs::split1 ? 0 : c.id == ParamIDs::split2 ? 1 : 2;
+        const std::string_view id (c.id);
+        const auto split = id == ParamIDs::split1 ? 0 : id == ParamIDs::split2 ? 1 : 2;
         const float startHz[] = { c.split1, c.split2, c.split3 };
         const Point start{ expectedX (startHz[split]) + 1.0f, 90.0f };
 

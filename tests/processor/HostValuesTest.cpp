@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <cmath>
 #include <limits>
 
@@ -163,7 +165,9 @@ TEST (HostValues, nonFiniteValuesInABlockCountAsMissing)
             EXPECT_TRUE (std::isfinite (param.getValue()));
 
             // The rest of the block still applies.
-            const auto& neighbour = info.id == parameterTable[0].id ? parameterTable[1] : parameterTable[0];
+            // Ids compare as text: two copies of one literal need not share an address.
+            const auto& neighbour =
+                std::string_view (info.id) == parameterTable[0].id ? parameterTable[1] : parameterTable[0];
             EXPECT_FLOAT_EQ (parameter (p, neighbour.id).getValue(), parameter (donor, neighbour.id).getValue());
         }
     }
