@@ -2,6 +2,7 @@
 
 #include "DownloadAddress.h"
 #include "FeedDocument.h"
+#include "NetworkLibrary.h"
 
 #include <cstdlib>
 
@@ -238,6 +239,7 @@ std::optional<juce::MemoryBlock> UpdateCheck::fetchFeed()
         return {};
     }
 
+    holdNetworkLibraryUntilUnload();
     juce::WebInputStream stream (url, false);
     stream.withConnectionTimeout (connectionTimeoutMs).withNumRedirectsToFollow (maxRedirects);
 
