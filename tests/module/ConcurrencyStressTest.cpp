@@ -453,7 +453,9 @@ private:
         if (view == nullptr)
             return;
 
-        frame->runFor (80ms);
+        if (! frame->runUntilEmbeddedWindowShows (10s))
+            ADD_FAILURE() << "the editor's window did not show inside the host's";
+        frame->runFor (40ms);
         drag (bandDisplayDrag);
         drag (rateKnobDrag);
         frame->runFor (std::chrono::milliseconds (40 + 60 * (openings % 4)));
@@ -483,9 +485,9 @@ TEST (ModuleUnderConcurrentHost, survivesEveryHostThreadAtOnceAndKeepsItsState)
     host.tearDown();
 
     std::printf ("[ stress ] %ld blocks, %d automation rounds, %d state rounds, %d editor openings, "
-                 "%d gestures (%d edits), %d feed requests\n",
+                 "%d gestures (%d edits, %d edits or ends without a beginning), %d feed requests\n",
                  host.blocks.load(), host.automationRounds.load(), host.stateRounds.load(), host.openings,
-                 host.recorder->gestures(), host.recorder->edits(), host.feed.requests());
+                 host.recorder->gestures(), host.recorder->edits(), host.recorder->unpaired(), host.feed.requests());
 
     EXPECT_EQ (host.nonFiniteSamples.load(), 0);
     for (int call = 0; call < StressedHost::calls; ++call)
@@ -493,8 +495,8 @@ TEST (ModuleUnderConcurrentHost, survivesEveryHostThreadAtOnceAndKeepsItsState)
     EXPECT_GT (host.blocks.load(), 100);
     EXPECT_GT (host.automationRounds.load(), 1);
     EXPECT_GT (host.stateRounds.load(), 8);
-    // The synthesized hand reached the editor: the knob's drag came back as
-    // edits, from the message thread and in order.
+    // The synthesized hand reached the editor: its drags came back as
+    // gestures with edits, all from the message thread.
     EXPECT_GE (host.recorder->gestures(), 1);
     EXPECT_GE (host.recorder->edits(), 1);
     EXPECT_EQ (host.recorder->faults(), 0);

@@ -87,10 +87,35 @@ tresult PLUGIN_API HostWindowFrame::unregisterTimer (Linux::ITimerHandler* handl
     return kResultTrue;
 }
 
-bool HostWindowFrame::hasHandlers()
+bool HostWindowFrame::runUntilEmbeddedWindowShows (std::chrono::milliseconds limit)
 {
-    std::lock_guard<std::mutex> guard (lock);
-    return ! watches.empty() || ! alarms.empty();
+    const auto end = Clock::now() + limit;
+
+    for (;;)
+    {
+        Window root = 0, parentOfOurs = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        bool shown = false;
+
+        if (XQueryTree (display, parent, &root, &parentOfOurs, &children, &count) != 0)
+        {
+            for (unsigned i = 0; i < count && ! shown; ++i)
+            {
+                XWindowAttributes attributes;
+                shown =
+                    XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable;
+            }
+            if (children != nullptr)
+                XFree (children);
+        }
+
+        if (shown)
+            return true;
+        if (Clock::now() >= end)
+            return false;
+        runFor (std::chrono::milliseconds (10));
+    }
 }
 
 void HostWindowFrame::runFor (std::chrono::milliseconds span)
@@ -193,13 +218,17 @@ tresult PLUGIN_API GestureRecorder::performEdit (Vst::ParamID id, Vst::ParamValu
 {
     const auto index = indexOf (id);
 
-    if (std::this_thread::get_id() != messageThread || index < 0 || openGestures[size_t (index)] <= 0 ||
+    if (std::this_thread::get_id() != messageThread || index < 0 ||
         ! (valueNormalized >= 0.0 && valueNormalized <= 1.0))
     {
         ++misplacedCalls;
         return kResultFalse;
     }
 
+    if (openGestures[size_t (index)] <= 0)
+        ++unpairedCalls;
+
+    // A host takes the value either way.
     pending[size_t (index)].store (valueNormalized);
     ++performedEdits;
     return kResultOk;
@@ -209,10 +238,16 @@ tresult PLUGIN_API GestureRecorder::endEdit (Vst::ParamID id)
 {
     const auto index = indexOf (id);
 
-    if (std::this_thread::get_id() != messageThread || index < 0 || openGestures[size_t (index)] <= 0)
+    if (std::this_thread::get_id() != messageThread || index < 0)
     {
         ++misplacedCalls;
         return kResultFalse;
+    }
+
+    if (openGestures[size_t (index)] <= 0)
+    {
+        ++unpairedCalls;
+        return kResultOk;
     }
 
     --openGestures[size_t (index)];

@@ -30,7 +30,9 @@ public:
     // its handlers on this thread.
     void runFor (std::chrono::milliseconds span);
 
-    bool hasHandlers ();
+    // Turns the run loop until the plug-in's window inside ours is mapped;
+    // false when it was not after limit.
+    bool runUntilEmbeddedWindowShows (std::chrono::milliseconds limit);
 
     tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override;
     uint32 PLUGIN_API addRef () override { return 1; }
@@ -88,8 +90,13 @@ public:
 
     int gestures () const noexcept { return finishedGestures.load(); }
     int edits () const noexcept { return performedEdits.load(); }
-    // Calls made off the message thread or out of order.
+    // Calls made off the message thread, for unknown parameters or with
+    // values outside 0 … 1.
     int faults () const noexcept { return misplacedCalls.load(); }
+    // Edits and ends of gestures whose beginning never came. The framework
+    // skips a gesture's beginning while a restore runs on another thread, so
+    // only a host that restores off its message thread sees these.
+    int unpaired () const noexcept { return unpairedCalls.load(); }
 
 private:
     int indexOf (Vst::ParamID id) const;
@@ -101,5 +108,6 @@ private:
     std::atomic<int> finishedGestures{ 0 };
     std::atomic<int> performedEdits{ 0 };
     std::atomic<int> misplacedCalls{ 0 };
+    std::atomic<int> unpairedCalls{ 0 };
 };
 } // namespace module_host
