@@ -468,3 +468,25 @@ INSTANTIATE_TEST_SUITE_P (Modes, Shutdown,
                               return std::string (testInfo.param == LoopbackServer::Mode::trickle ? "trickledBody"
                                                                                                   : "silentServer");
                           });
+
+// The feed document a release publishes (written by the build from the
+// plug-in's own name and version) is one this very build reads as "you are
+// up to date", with the release's downloads page.
+TEST_F (UpdateCheckTest, theReleaseFeedAnnouncesThisVersionAsCurrent)
+{
+    const juce::File releaseFeed (OSTREL_RELEASE_FEED);
+    ASSERT_TRUE (releaseFeed.existsAsFile()) << releaseFeed.getFullPathName();
+
+    const auto document = juce::JSON::parse (releaseFeed.loadFileAsString());
+    ASSERT_NE (document.getDynamicObject(), nullptr);
+    EXPECT_EQ (document.getProperty (JucePlugin_Name, {}).toString(), JucePlugin_VersionString);
+    EXPECT_EQ (document.getDynamicObject()->getProperties().size(), 2);
+
+    ::setenv ("TESSEL_UPDATE_URL", juce::URL (releaseFeed).toString (false).toRawUTF8(), 1);
+    auto check = UpdateCheck::getShared (server.getUrl());
+    finish (*check);
+
+    EXPECT_EQ (check->getAvailableVersion(), "");
+    EXPECT_EQ (check->getDownloadUrl(), OSTREL_DOWNLOAD_URL);
+    EXPECT_EQ (server.getRequestCount(), 0);
+}
