@@ -175,6 +175,17 @@ int run (const Options& options)
 
     return 0;
 }
+
+// The plug-in a bare ostrel-render runs: the bundle installed beside it
+// (bin/ -> lib/vst3/, as the Debian package lays it out), else the one the
+// build that made it produced.
+juce::File defaultPlugin()
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    const auto installed = folder.getSiblingFile ("lib").getChildFile ("vst3").getChildFile (OSTREL_PLUGIN_BUNDLE_NAME);
+
+    return installed.exists() ? installed : folder.getChildFile (OSTREL_BUILD_PLUGIN_FROM_RENDER);
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -184,7 +195,7 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
-    const auto parsed = parseOptions (arguments, juce::File (OSTREL_DEFAULT_PLUGIN));
+    const auto parsed = parseOptions (arguments, defaultPlugin());
 
     if (parsed.error.isNotEmpty())
         return fail (parsed.error, usageExit);
