@@ -1,0 +1,93 @@
+; The Windows installer: a 64-bit program that puts the VST3 bundle where
+; Windows hosts look for it, the licences beside an uninstaller, and registers
+; the uninstaller in the 64-bit registry view. scripts/package passes:
+;   PRODUCT, VENDOR, VERSION   the plug-in's identity
+;   BUNDLE                     the built VST3 bundle folder
+;   PAYLOAD                    a folder holding LICENSE, THIRD-PARTY-NOTICES, OFL.txt
+;   OUTFILE                    the installer to write
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+ManifestSupportedOS all
+
+!include "MUI2.nsh"
+!include "FileFunc.nsh"
+!include "x64.nsh"
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+!define BUNDLE_FOLDER "$COMMONFILES64\VST3\${PRODUCT}.vst3"
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\${VENDOR}\${PRODUCT}"
+BrandingText "${VENDOR} ${PRODUCT} ${VERSION}"
+
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "CompanyName" "${VENDOR}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} ${VERSION} setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${VENDOR}. GNU GPL, version 3 or later."
+
+!define MUI_ABORTWARNING
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${PAYLOAD}\LICENSE"
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+Function .onInit
+    ${IfNot} ${RunningX64}
+        MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} needs 64-bit Windows." /SD IDOK
+        Abort
+    ${EndIf}
+    SetRegView 64
+FunctionEnd
+
+Function un.onInit
+    SetRegView 64
+FunctionEnd
+
+Section "${PRODUCT}"
+    ; Over an older or the same version: the old bundle goes first, so no file
+    ; of it outlives the update.
+    RMDir /r "${BUNDLE_FOLDER}"
+    SetOutPath "${BUNDLE_FOLDER}"
+    File /r "${BUNDLE}\*"
+
+    SetOutPath "$INSTDIR"
+    File "${PAYLOAD}\LICENSE"
+    File "${PAYLOAD}\THIRD-PARTY-NOTICES"
+    File "${PAYLOAD}\OFL.txt"
+    WriteUninstaller "$INSTDIR\Uninstall.exe"
+
+    ${GetSize} "${BUNDLE_FOLDER}" "/S=0K" $0 $1 $2
+    ${GetSize} "$INSTDIR" "/S=0K" $3 $1 $2
+    IntOp $0 $0 + $3
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${VENDOR}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+    RMDir /r "${BUNDLE_FOLDER}"
+    Delete "$INSTDIR\LICENSE"
+    Delete "$INSTDIR\THIRD-PARTY-NOTICES"
+    Delete "$INSTDIR\OFL.txt"
+    Delete "$INSTDIR\Uninstall.exe"
+    RMDir "$INSTDIR"
+    ; The vendor's folder only when nothing else of the vendor's is in it.
+    RMDir "$PROGRAMFILES64\${VENDOR}"
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd
