@@ -1,5 +1,7 @@
 #include "dsp/ChorusEngine.h"
 
+#include "dsp/SineRuns.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -93,6 +95,11 @@ void ChorusEngine::prepare (double hostSampleRate, int)
     meter.reset();
     bloom.prepare (sampleRate);
     startAt (smoothBloom, 0.1, effectiveBloom (params, lastRead));
+}
+
+void ChorusEngine::limitSimdLevel (SimdLevel level) noexcept
+{
+    simdLevel = std::min (level, widestSimdLevel());
 }
 
 std::size_t ChorusEngine::stateBytes() const noexcept
@@ -312,8 +319,7 @@ void ChorusEngine::renderBand (int b, int channels, int n) noexcept
 
     // The shimmer of the right channel runs half a cycle from the left: the
     // same sines, negated.
-    for (int i = 0; i < n; ++i)
-        dspmath::sinCos2Pi (k.shimmerPhase[b][i], k.fastSin[i], k.fastCos[i]);
+    sinCos2PiRun (k.shimmerPhase[b], k.fastSin, k.fastCos, n, simdLevel);
 
     // LOW is rendered once, from the left channel's line and generators.
     const auto bandChannels = b == 0 ? 1 : channels;
@@ -323,10 +329,9 @@ void ChorusEngine::renderBand (int b, int channels, int n) noexcept
         const auto shiftScale = (float) m * 0.5f;
 
         for (int i = 0; i < n; ++i)
-        {
             k.angle[i] = k.lfoShifted[i] + shiftScale * k.width[i] * spec.widthScale;
-            dspmath::sinCos2Pi (k.angle[i], k.slowSin[i], k.slowCos[i]);
-        }
+
+        sinCos2PiRun (k.angle, k.slowSin, k.slowCos, n, simdLevel);
 
         const auto& line = delayLines[b][m];
         const VoiceReadInput in{ line.buffer.data(),
@@ -349,7 +354,7 @@ void ChorusEngine::renderBand (int b, int channels, int n) noexcept
                                  k.driftDepth,
                                  k.pan,
                                  k.drift[b][m] };
-        renderVoices (in, n, k.acc);
+        renderVoices (in, n, k.acc, simdLevel);
 
         // A band sounding throughout adds every sample.
         if (k.allActive[b])

@@ -38,6 +38,11 @@ public:
     // Bytes of engine state, delay memory included.
     std::size_t stateBytes() const noexcept;
 
+    // The vector code runs as wide as the processor allows; a lower level
+    // can be asked for (tests compare the levels).
+    void limitSimdLevel (SimdLevel level) noexcept;
+    SimdLevel getSimdLevel() const noexcept { return simdLevel; }
+
     int getDelayLineSize() const noexcept { return delayLines[0][0].mask + 1; }
     float getMaxDelaySamples() const noexcept { return maxDelaySamples; }
 
@@ -52,6 +57,7 @@ private:
     PublishedValues& published;
 
     float sampleRate = 48000.0f;
+    SimdLevel simdLevel = widestSimdLevel();
     BandSplit bandSplit;
     DelayLine delayLines[numBands][2];
     VeruriVoice voices[numBands][2][maxVoicesPerBand];

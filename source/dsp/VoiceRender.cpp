@@ -151,8 +151,13 @@ template <int numVoices, bool panned> void renderVoicesOf (const VoiceReadInput&
 }
 } // namespace
 
-void renderVoices (const VoiceReadInput& in, int n, float* acc) noexcept
+void renderVoices (const VoiceReadInput& in, int n, float* acc, SimdLevel level) noexcept
 {
+#if OSTREL_WIDE_KERNELS
+    if (level == SimdLevel::avx2Fma)
+        return renderVoicesWide (in, n, acc);
+#endif
+
     switch (in.numVoices)
     {
     case 1:
@@ -335,7 +340,7 @@ void stepDrifts (const DriftGroup* groups, int numGroups, int n) noexcept
 
 #else
 
-void renderVoices (const VoiceReadInput& in, int n, float* acc) noexcept
+void renderVoices (const VoiceReadInput& in, int n, float* acc, SimdLevel) noexcept
 {
     const auto& layout = *in.layout;
 

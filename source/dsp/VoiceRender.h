@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/SimdLevel.h"
 #include "dsp/VeruriVoices.h"
 
 // One band and channel's delay reads for a chunk, summed over its voices in
@@ -23,8 +24,13 @@ struct VoiceReadInput
 };
 
 // Writes the voice sum of samples 0 ... n - 1 to acc. Works on n rounded up
-// to a multiple of 4, so every array must hold that many samples.
-void renderVoices (const VoiceReadInput& in, int n, float* acc) noexcept;
+// to a multiple of 8, so every array must hold that many samples.
+void renderVoices (const VoiceReadInput& in, int n, float* acc, SimdLevel level) noexcept;
+
+#if OSTREL_WIDE_KERNELS
+// renderVoices with AVX2 and FMA; only for processors that have them.
+void renderVoicesWide (const VoiceReadInput& in, int n, float* acc) noexcept;
+#endif
 
 // makeBandFrame for samples 0 ... n - 1, one array per field.
 struct BandFrames

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -45,19 +46,27 @@ void moveParameters (EngineTestParameters& p, double seconds, const ReferenceCas
     p.set (ParamIDs::amtAir, 1.0f);
 }
 
-class EngineMatchesReference : public ::testing::TestWithParam<ReferenceCase>
+// Every case runs with the SSE2 baseline forced and with the widest code
+// this processor runs.
+class EngineMatchesReference : public ::testing::TestWithParam<std::tuple<ReferenceCase, SimdLevel>>
 {
 };
 
 TEST_P (EngineMatchesReference, everySampleWithin1e5OverTenSecondsOfMovingParameters)
 {
-    const auto rc = GetParam();
+    const auto [rc, level] = GetParam();
+
+    if (level > widestSimdLevel())
+        GTEST_SKIP() << "this processor lacks the wide instructions";
+
     EngineTestParameters params;
     moveParameters (params, 0.0, rc);
 
     PublishedValues published;
     ChorusEngine engine (params.pointers(), published);
     ReferenceChorus reference (params.pointers());
+    engine.limitSimdLevel (level);
+    ASSERT_EQ (engine.getSimdLevel(), level);
     engine.prepare (rc.sampleRate, rc.blockSize);
     reference.prepare (rc.sampleRate);
 
@@ -90,10 +99,15 @@ TEST_P (EngineMatchesReference, everySampleWithin1e5OverTenSecondsOfMovingParame
     EXPECT_LE (worst, 1e-5f) << "worst difference at sample " << worstAt;
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, EngineMatchesReference,
-                          ::testing::Values (ReferenceCase { "stereo48k", 48000.0, 2, 512, true, true },
-                                             ReferenceCase { "stereo44k1OddBlocks", 44100.0, 2, 300, false, true },
-                                             ReferenceCase { "mono96k", 96000.0, 1, 512, true, true },
-                                             ReferenceCase { "stereo51kSmallRing", 51000.0, 2, 256, true, false }),
-                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (
+    Cases, EngineMatchesReference,
+    ::testing::Combine (::testing::Values (ReferenceCase { "stereo48k", 48000.0, 2, 512, true, true },
+                                           ReferenceCase { "stereo44k1OddBlocks", 44100.0, 2, 300, false, true },
+                                           ReferenceCase { "mono96k", 96000.0, 1, 512, true, true },
+                                           ReferenceCase { "stereo51kSmallRing", 51000.0, 2, 256, true, false }),
+                        ::testing::Values (SimdLevel::sse2, SimdLevel::avx2Fma)),
+    [] (const auto& testInfo) {
+        return std::string (std::get<0> (testInfo.param).name)
+               + (std::get<1> (testInfo.param) == SimdLevel::sse2 ? "_sse2" : "_avx2fma");
+    });
 } // namespace
