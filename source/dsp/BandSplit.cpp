@@ -17,6 +17,12 @@ void CrossoverFilter::setCutoff (float cutoffHz) noexcept
     g = (float) std::tan (3.141592653589793238 * cutoff / sampleRate);
     R2 = (float) std::sqrt (2.0);
     h = (float) (1.0 / (1.0 + R2 * g + g * g));
+    R2plusG = R2 + g;
+
+    // yL = g yB + s2 with yB = g h e + s1; the all-pass adds h e - R2 yB.
+    const auto gd = (double) g, hd = (double) h, r2d = (double) R2;
+    lowGain = (float) (gd * gd * hd);
+    allpassGain = (float) (gd * gd * hd - r2d * gd * hd + hd);
 }
 
 void CrossoverFilter::reset() noexcept

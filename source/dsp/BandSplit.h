@@ -11,37 +11,48 @@ struct CrossoverFilter
     void setCutoff (float cutoffHz) noexcept;
     void reset() noexcept;
 
+    // One filter stage: steps the states with x and returns the low-pass
+    // output yL; allpassOut receives yL - R2 yB + yH. The states follow the
+    // framework's TPT arithmetic; the outputs are the same sums rearranged as
+    // one product with the input error plus terms of the previous states, so
+    // a chain of stages waits on three operations per stage rather than seven.
+    float stage (float x, float& sA, float& sB, float& allpassOut) noexcept
+    {
+        const auto a = sA, b = sB;
+        const auto lowFromStates = g * a + b;
+        const auto e = x - (R2plusG * a + b);
+
+        const auto yH = e * h;
+        const auto gH = g * yH;
+        const auto yB = gH + a;
+        sA = gH + yB;
+        const auto gB = g * yB;
+        const auto yL = gB + b;
+        sB = gB + yL;
+
+        allpassOut = allpassGain * e + (lowFromStates - R2 * a);
+        return lowGain * e + lowFromStates;
+    }
+
     // Low-pass and matching high-pass outputs.
     void split (int channel, float x, float& low, float& high) noexcept
     {
-        const auto yH = (x - (R2 + g) * s1[channel] - s2[channel]) * h;
-        const auto yB = g * yH + s1[channel];
-        s1[channel] = g * yH + yB;
-        const auto yL = g * yB + s2[channel];
-        s2[channel] = g * yB + yL;
-
-        const auto yH2 = (yL - (R2 + g) * s3[channel] - s4[channel]) * h;
-        const auto yB2 = g * yH2 + s3[channel];
-        s3[channel] = g * yH2 + yB2;
-        const auto yL2 = g * yB2 + s4[channel];
-        s4[channel] = g * yB2 + yL2;
-
-        low = yL2;
-        high = yL - R2 * yB + yH - yL2;
+        float allpass1, allpass2;
+        const auto yL = stage (x, s1[channel], s2[channel], allpass1);
+        low = stage (yL, s3[channel], s4[channel], allpass2);
+        high = allpass1 - low;
     }
 
     // Second-order all-pass at the cutoff.
     float allpass (int channel, float x) noexcept
     {
-        const auto yH = (x - (R2 + g) * s1[channel] - s2[channel]) * h;
-        const auto yB = g * yH + s1[channel];
-        s1[channel] = g * yH + yB;
-        const auto yL = g * yB + s2[channel];
-        s2[channel] = g * yB + yL;
-        return yL - R2 * yB + yH;
+        float out;
+        stage (x, s1[channel], s2[channel], out);
+        return out;
     }
 
-    float g = 0.0f, R2 = 0.0f, h = 0.0f;
+    float g = 0.0f, R2 = 0.0f, h = 0.0f, R2plusG = 0.0f;
+    float lowGain = 0.0f, allpassGain = 0.0f; // of x - R2plusG sA - sB in yL and the all-pass
     float s1[2] {}, s2[2] {}, s3[2] {}, s4[2] {};
     double sampleRate = 44100.0;
     float cutoff = 2000.0f;

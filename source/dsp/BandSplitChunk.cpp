@@ -17,7 +17,7 @@ struct StagePair
     };
 
     Part a, b;
-    __m128 g, r2PlusG, h, r2;
+    __m128 g, r2PlusG, h, r2, lowGain, allpassGain;
     __m128 sa, sb;
 
     static float* first (const Part& p) noexcept { return p.stage == 0 ? p.filter->s1 : p.filter->s3; }
@@ -35,7 +35,9 @@ struct StagePair
         const auto& fa = *a.filter;
         const auto& fb = *b.filter;
         g = _mm_setr_ps (fa.g, fa.g, fb.g, fb.g);
-        r2PlusG = _mm_setr_ps (fa.R2 + fa.g, fa.R2 + fa.g, fb.R2 + fb.g, fb.R2 + fb.g);
+        r2PlusG = _mm_setr_ps (fa.R2plusG, fa.R2plusG, fb.R2plusG, fb.R2plusG);
+        lowGain = _mm_setr_ps (fa.lowGain, fa.lowGain, fb.lowGain, fb.lowGain);
+        allpassGain = _mm_setr_ps (fa.allpassGain, fa.allpassGain, fb.allpassGain, fb.allpassGain);
         h = _mm_setr_ps (fa.h, fa.h, fb.h, fb.h);
         r2 = _mm_setr_ps (fa.R2, fa.R2, fb.R2, fb.R2);
     }
@@ -62,17 +64,23 @@ struct StagePair
 
     // Returns the low-pass output yL; allpass receives yL - R2 yB + yH, the
     // all-pass output, from which a section's high-pass also follows.
+    // CrossoverFilter::stage on four lanes, operation for operation.
     __m128 run (__m128 x, __m128& allpass) noexcept
     {
-        const auto yH = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (r2PlusG, sa)), sb), h);
+        const auto a = sa, b = sb;
+        const auto lowFromStates = _mm_add_ps (_mm_mul_ps (g, a), b);
+        const auto e = _mm_sub_ps (x, _mm_add_ps (_mm_mul_ps (r2PlusG, a), b));
+
+        const auto yH = _mm_mul_ps (e, h);
         const auto gH = _mm_mul_ps (g, yH);
-        const auto yB = _mm_add_ps (gH, sa);
+        const auto yB = _mm_add_ps (gH, a);
         sa = _mm_add_ps (gH, yB);
         const auto gB = _mm_mul_ps (g, yB);
-        const auto yL = _mm_add_ps (gB, sb);
+        const auto yL = _mm_add_ps (gB, b);
         sb = _mm_add_ps (gB, yL);
-        allpass = _mm_add_ps (_mm_sub_ps (yL, _mm_mul_ps (r2, yB)), yH);
-        return yL;
+
+        allpass = _mm_add_ps (_mm_mul_ps (allpassGain, e), _mm_sub_ps (lowFromStates, _mm_mul_ps (r2, a)));
+        return _mm_add_ps (_mm_mul_ps (lowGain, e), lowFromStates);
     }
 };
 
@@ -114,12 +122,20 @@ void BandSplit::splitChunk (const float* const* input, int channels, int n, floa
 
     for (int i = 0; i < n; ++i)
     {
-        const auto before = splitTick;
-        tick();
+        // tick() only counts until every sixteenth sample, where it may
+        // retune; the call stays off the common path so that the filter
+        // states can stay in registers.
+        if (splitTick < retuneInterval - 1)
+        {
+            ++splitTick;
+        }
+        else
+        {
+            tick();
 
-        if (splitTick == 0 && before == retuneInterval - 1)
             for (auto& step : steps)
                 step.loadCoefficients();
+        }
 
         __m128 ap0, ap1, ap2, ap3, ap4, ap5;
         const auto x = _mm_setr_ps (input[0][i], right[i], 0.0f, 0.0f);

@@ -237,7 +237,7 @@ void ChorusEngine::renderChunk (float* const* io, int channels, int n, float& pe
         }
     }
 
-    modulation.advanceChunk (n, k.lfoPhase, k.shimmerPhase);
+    modulation.advanceChunk (n, k.lfoPhase, k.shimmerPhase, simdLevel);
 
     for (int c = 0; c < 2; ++c)
         std::fill (k.wet[c], k.wet[c] + n, 0.0f);

@@ -3,6 +3,7 @@
 #include "dsp/BandSpecs.h"
 #include "dsp/ChunkSize.h"
 #include "dsp/DspMath.h"
+#include "dsp/SimdLevel.h"
 
 #include <juce_core/juce_core.h>
 
@@ -60,7 +61,8 @@ public:
 
     // advancePhases() n times; lfoPhase[b][i] and shimmerPhase[b][i] receive
     // band b's phases after step i. Both arrays hold n rounded up to 4.
-    void advanceChunk (int n, float (*lfoPhase)[maxChunkSamples], float (*shimmerPhase)[maxChunkSamples]) noexcept;
+    void advanceChunk (int n, float (*lfoPhase)[maxChunkSamples], float (*shimmerPhase)[maxChunkSamples],
+                       SimdLevel level) noexcept;
 
     float bandLfoPhase[numBands] {};
     float shimmerPhase[numBands] {};
@@ -70,4 +72,10 @@ public:
     float bandInc[numBands] {};
     float shimmerInc[numBands] {};
     float coupling = 0.0f;
+
+private:
+    void advanceChunkNarrow (int n, float (*lfoPhase)[maxChunkSamples], float (*shimmerPhase)[maxChunkSamples]) noexcept;
+#if OSTREL_WIDE_KERNELS
+    void advanceChunkWide (int n, float (*lfoPhase)[maxChunkSamples], float (*shimmerPhase)[maxChunkSamples]) noexcept;
+#endif
 };

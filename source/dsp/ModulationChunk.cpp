@@ -3,6 +3,10 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 
+#if OSTREL_WIDE_KERNELS
+#include <smmintrin.h>
+#endif
+
 namespace
 {
 // dspmath::frac on four lanes, with the same truncation and correction.
@@ -29,8 +33,75 @@ inline void storeTransposed (__m128 (&v)[4], float (*out)[maxChunkSamples], int 
 }
 } // namespace
 
+#if OSTREL_WIDE_KERNELS
+// advanceChunk with SSE4.1's exact floor in place of truncation and
+// correction: the same results with a shorter chain from one sample to the
+// next. The master phase does not depend on the bands, so it runs first.
+OSTREL_TARGET_SSE41 void Modulation::advanceChunkWide (int n, float (*lfoPhase)[maxChunkSamples],
+                                                       float (*shimmer)[maxChunkSamples]) noexcept
+{
+    const auto half = _mm_set1_ps (0.5f);
+    const auto vBandInc = _mm_loadu_ps (bandInc);
+    const auto vShimmerInc = _mm_loadu_ps (shimmerInc);
+    const auto vCoupling = _mm_set1_ps (coupling);
+    const auto vMasterInc = _mm_set_ss (masterInc);
+    auto band = _mm_loadu_ps (bandLfoPhase);
+    auto fast = _mm_loadu_ps (shimmerPhase);
+    auto master = _mm_set_ss (masterLfoPhase);
+
+    float masterRun[maxChunkSamples];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto sum = _mm_add_ss (master, vMasterInc);
+        master = _mm_sub_ss (sum, _mm_floor_ss (sum, sum));
+        masterRun[i] = _mm_cvtss_f32 (master);
+    }
+
+    __m128 bandRun[4], fastRun[4];
+
+    for (int i = 0; i < n; i += 4)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            if (i + j < n)
+            {
+                const auto d = _mm_sub_ps (_mm_set1_ps (masterRun[i + j]), band);
+                const auto pull = _mm_mul_ps (vCoupling, _mm_sub_ps (d, _mm_floor_ps (_mm_add_ps (d, half))));
+                const auto next = _mm_add_ps (_mm_add_ps (band, vBandInc), pull);
+                band = _mm_sub_ps (next, _mm_floor_ps (next));
+                const auto nextFast = _mm_add_ps (fast, vShimmerInc);
+                fast = _mm_sub_ps (nextFast, _mm_floor_ps (nextFast));
+            }
+
+            bandRun[j] = band;
+            fastRun[j] = fast;
+        }
+
+        storeTransposed (bandRun, lfoPhase, i);
+        storeTransposed (fastRun, shimmer, i);
+    }
+
+    _mm_storeu_ps (bandLfoPhase, band);
+    _mm_storeu_ps (shimmerPhase, fast);
+    masterLfoPhase = _mm_cvtss_f32 (master);
+}
+#endif
+
+void Modulation::advanceChunk (int n, float (*lfoPhase)[maxChunkSamples], float (*shimmer)[maxChunkSamples],
+                               SimdLevel level) noexcept
+{
+#if OSTREL_WIDE_KERNELS
+    if (level != SimdLevel::sse2)
+        return advanceChunkWide (n, lfoPhase, shimmer);
+#endif
+
+    (void) level;
+    advanceChunkNarrow (n, lfoPhase, shimmer);
+}
+
 // The four bands side by side, one lane each: advancePhases()'s arithmetic.
-void Modulation::advanceChunk (int n, float (*lfoPhase)[maxChunkSamples], float (*shimmer)[maxChunkSamples]) noexcept
+void Modulation::advanceChunkNarrow (int n, float (*lfoPhase)[maxChunkSamples], float (*shimmer)[maxChunkSamples]) noexcept
 {
     static_assert (numBands == 4, "one band per lane");
     const auto one = _mm_set1_ps (1.0f);
@@ -72,7 +143,8 @@ void Modulation::advanceChunk (int n, float (*lfoPhase)[maxChunkSamples], float 
 
 #else
 
-void Modulation::advanceChunk (int n, float (*lfoPhase)[maxChunkSamples], float (*shimmer)[maxChunkSamples]) noexcept
+void Modulation::advanceChunk (int n, float (*lfoPhase)[maxChunkSamples], float (*shimmer)[maxChunkSamples],
+                               SimdLevel) noexcept
 {
     for (int i = 0; i < n; ++i)
     {

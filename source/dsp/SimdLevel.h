@@ -12,6 +12,9 @@ enum class SimdLevel
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #define OSTREL_WIDE_KERNELS 1
 #define OSTREL_TARGET_AVX2_FMA __attribute__ ((target ("avx2,fma")))
+// For code whose results must equal the SSE2 code's bit for bit: no fused
+// multiply-adds, only exact instructions such as floor.
+#define OSTREL_TARGET_SSE41 __attribute__ ((target ("sse4.1")))
 #else
 #define OSTREL_WIDE_KERNELS 0
 #endif

@@ -88,11 +88,17 @@ TEST (ChunkedStages, bandSplitChunksEqualTheSampleBySampleSplitWhileGliding)
     }
 }
 
-TEST (ChunkedStages, modulationChunksEqualPerSampleSteps)
+TEST (ChunkedStages, modulationChunksEqualPerSampleStepsAtEveryVectorLevel)
 {
     // Small spread couples the bands to the master; large spread does not.
+    // The wider code computes the floors differently but must agree exactly.
+    for (const auto level : { SimdLevel::sse2, SimdLevel::avx2Fma })
     for (const auto spread : { 0.0f, 0.02f, 0.8f })
     {
+        if (level > widestSimdLevel())
+            continue;
+
+
         Modulation chunked, single;
         chunked.reset();
         single.reset();
@@ -108,7 +114,7 @@ TEST (ChunkedStages, modulationChunksEqualPerSampleSteps)
 
             for (const auto length : chunkLengths)
             {
-                chunked.advanceChunk (length, lfo, shimmer);
+                chunked.advanceChunk (length, lfo, shimmer, level);
 
                 for (int i = 0; i < length; ++i, ++n)
                 {
@@ -116,8 +122,8 @@ TEST (ChunkedStages, modulationChunksEqualPerSampleSteps)
 
                     for (int b = 0; b < numBands; ++b)
                     {
-                        ASSERT_EQ (lfo[b][i], single.bandLfoPhase[b]) << "band " << b << ", sample " << n;
-                        ASSERT_EQ (shimmer[b][i], single.shimmerPhase[b]) << "band " << b << ", sample " << n;
+                        ASSERT_EQ (lfo[b][i], single.bandLfoPhase[b]) << "band " << b << ", sample " << n << ", level " << (int) level;
+                        ASSERT_EQ (shimmer[b][i], single.shimmerPhase[b]) << "band " << b << ", sample " << n << ", level " << (int) level;
                     }
                 }
             }
