@@ -22,7 +22,9 @@ enum class Setting
 {
     defaults,
     allBandsFull,
-    mono
+    mono,
+    silent,
+    silentAllBandsFull
 };
 
 // Renders 512-sample blocks of a -6 dBFS chord and reports the real-time
@@ -37,7 +39,9 @@ void render (benchmark::State& state, Setting setting, double sampleRate)
 
     EngineTestParameters parameters;
 
-    if (setting == Setting::allBandsFull)
+    const auto silent = setting == Setting::silent || setting == Setting::silentAllBandsFull;
+
+    if (setting == Setting::allBandsFull || setting == Setting::silentAllBandsFull)
     {
         for (auto* id : { ParamIDs::amtLow, ParamIDs::amtBody, ParamIDs::amtMids, ParamIDs::amtAir, ParamIDs::depth,
                           ParamIDs::lush, ParamIDs::bloom, ParamIDs::bloomOn })
@@ -65,10 +69,35 @@ void render (benchmark::State& state, Setting setting, double sampleRate)
     juce::AudioBuffer<float> block (channels, blockSize);
     int position = 0;
 
+    // Silence: the chord plays for a second and stops; the timed blocks are
+    // those after the engine has had five seconds to fall idle.
+    if (silent)
+    {
+        for (int start = 0; start < (int) (6.0 * sampleRate); start += blockSize)
+        {
+            block.clear();
+
+            if (start < sourceLength - blockSize)
+                for (int c = 0; c < channels; ++c)
+                    block.copyFrom (c, 0, source.data() + start, blockSize);
+
+            engine.renderBlock (block, channels, channels);
+        }
+
+        if constexpr (std::is_same_v<Renderer, ChorusEngine>)
+            if (! engine.isIdle())
+                state.SkipWithError ("the engine did not fall idle in five seconds of silence");
+    }
+
     for (auto _ : state)
     {
         for (int c = 0; c < channels; ++c)
-            block.copyFrom (c, 0, source.data() + position, blockSize);
+        {
+            if (silent)
+                block.clear (c, 0, blockSize);
+            else
+                block.copyFrom (c, 0, source.data() + position, blockSize);
+        }
 
         position = (position + blockSize) % (sourceLength - blockSize);
         engine.renderBlock (block, channels, channels);
@@ -93,6 +122,8 @@ BENCHMARK_CAPTURE (engine, defaults_48k_stereo, Setting::defaults, 48000.0);
 BENCHMARK_CAPTURE (engine, all_bands_full_48k_stereo, Setting::allBandsFull, 48000.0);
 BENCHMARK_CAPTURE (engine, defaults_48k_mono, Setting::mono, 48000.0);
 BENCHMARK_CAPTURE (engine, defaults_96k_stereo, Setting::defaults, 96000.0);
+BENCHMARK_CAPTURE (engine, silent_48k_stereo, Setting::silent, 48000.0);
+BENCHMARK_CAPTURE (engine, silent_all_bands_full_48k_stereo, Setting::silentAllBandsFull, 48000.0);
 BENCHMARK_CAPTURE (straightforward, defaults_48k_stereo, Setting::defaults, 48000.0);
 BENCHMARK_CAPTURE (straightforward, all_bands_full_48k_stereo, Setting::allBandsFull, 48000.0);
 

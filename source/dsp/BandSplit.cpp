@@ -79,6 +79,40 @@ void BandSplit::tick() noexcept
         updateCrossovers();
 }
 
+void BandSplit::tickSilently (int n) noexcept
+{
+    while (n > 0)
+    {
+        // Up to the retune point the tick only counts.
+        const auto counting = std::min (n, retuneInterval - 1 - splitTick);
+        splitTick += counting;
+        n -= counting;
+
+        if (n > 0)
+        {
+            tick();
+            --n;
+        }
+    }
+}
+
+bool BandSplit::statesWithin (float limit) const noexcept
+{
+    for (const auto& filter : crossover)
+        for (int c = 0; c < 2; ++c)
+            if (! (std::abs (filter.s1[c]) <= limit && std::abs (filter.s2[c]) <= limit
+                   && std::abs (filter.s3[c]) <= limit && std::abs (filter.s4[c]) <= limit))
+                return false;
+
+    return true;
+}
+
+void BandSplit::clearStates() noexcept
+{
+    for (auto& filter : crossover)
+        filter.reset();
+}
+
 void BandSplit::updateCrossovers() noexcept
 {
     // Ordered at least a fifth apart and clear of Nyquist whatever the

@@ -96,6 +96,14 @@ public:
     // channels in one register; bands[b][c][i] receives band b of channel c.
     void splitChunk (const float* const* input, int channels, int n, float* const (&bands)[numBands][2]) noexcept;
 
+    // tick() n times, for stretches of silence that skip the filters.
+    void tickSilently (int n) noexcept;
+
+    // Whether every filter state is within +-limit; clearStates() sets them
+    // to zero, which is where a silent input takes them in the end.
+    bool statesWithin (float limit) const noexcept;
+    void clearStates() noexcept;
+
     float getCutoff (int split) const noexcept { return crossover[split].cutoff; }
     const SplitSmoother& getSmoother (int split) const noexcept { return splitSmoothers[split]; }
 

@@ -23,11 +23,12 @@ void Bloom::prepare (float sampleRate) noexcept
     }
 
     envFast = envSlow = 0.0f;
+    silenceSettled = false;
 }
 
 float Bloom::attackMeasure() const noexcept
 {
-    if (! (envFast > 1e-9f))
+    if (! (envFast > attackFloor))
         return 0.0f;
 
     const auto ratio = (envFast + 1e-12f) / (envSlow + 1e-12f);

@@ -30,6 +30,14 @@ public:
     // band b's openness after sample i. Both hold n rounded up to 4.
     void detectChunk (const float* x, int n, float (*gain)[maxChunkSamples], float (*smoothed)[maxChunkSamples]) noexcept;
 
+    // detectChunk for n samples of silence once envFast is at most 1e-9
+    // (then the attack measure is exactly 0 and stays so): the same values
+    // without the attack measure and without the per-sample runs.
+    void detectSilence (int n) noexcept;
+
+    // The envelope below which silence cannot start an attack.
+    static constexpr float attackFloor = 1e-9f;
+
     float envFast = 0.0f;
     float envSlow = 0.0f;
     float coef8ms = 0.0f, coef250ms = 0.0f, coef60ms = 0.0f, coef12ms = 0.0f, coef150ms = 0.0f;
@@ -52,4 +60,7 @@ private:
     }
 
     float attackMeasure() const noexcept;
+
+    // Set when silence has taken every value to a point it no longer moves.
+    bool silenceSettled = false;
 };

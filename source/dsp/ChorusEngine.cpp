@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -94,6 +95,8 @@ void ChorusEngine::prepare (double hostSampleRate, int)
 
     meter.reset();
     bloom.prepare (sampleRate);
+    idle = false;
+    quietSamples = 0;
     startAt (smoothBloom, 0.1, effectiveBloom (params, lastRead));
 }
 
@@ -176,13 +179,9 @@ void ChorusEngine::renderBlock (juce::AudioBuffer<float>& buffer, int totalInput
     publish (numSamples, peak);
 }
 
-void ChorusEngine::renderChunk (float* const* io, int channels, int n, float& peak) noexcept
+void ChorusEngine::stepControls (int n) noexcept
 {
     auto& k = chunk;
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < n; ++i)
-            k.input[c][i] = sanitise (io[c][i]);
 
     // Each smoother runs on its own, so one after another equals interleaved.
     fillSmoothed (smoothDepth, k.depth, n);
@@ -193,13 +192,112 @@ void ChorusEngine::renderChunk (float* const* io, int channels, int n, float& pe
     fillSmoothed (smoothOutput, k.output, n);
     fillSmoothed (smoothBloom, k.bloom, n);
 
-    bool amountSettled[numBands];
+    for (int b = 0; b < numBands; ++b)
+    {
+        k.amountSettled[b] = ! smoothAmount[b].isSmoothing();
+        fillSmoothed (smoothAmount[b], k.amount[b], n);
+    }
+}
+
+int ChorusEngine::gatherDriftGroups (int channels, int n) noexcept
+{
+    auto& k = chunk;
+    auto numGroups = 0;
 
     for (int b = 0; b < numBands; ++b)
     {
-        amountSettled[b] = ! smoothAmount[b].isSmoothing();
-        fillSmoothed (smoothAmount[b], k.amount[b], n);
+        auto anyActive = false, allActive = true;
+
+        if (k.amountSettled[b])
+        {
+            anyActive = allActive = k.amount[b][0] > 0.00001f;
+            std::fill (k.active[b], k.active[b] + n, anyActive);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                k.active[b][i] = k.amount[b][i] > 0.00001f;
+                anyActive |= k.active[b][i];
+                allActive &= k.active[b][i];
+            }
+        }
+
+        k.bandActive[b] = anyActive;
+        k.allActive[b] = allActive;
+
+        // LOW runs once, on the left channel's generators.
+        if (anyActive)
+            for (int c = 0; c < (b == 0 ? 1 : channels); ++c)
+                k.driftGroups[numGroups++] = { voices[b][c], bandSpecs[(size_t) b].voiceCount, k.active[b], allActive,
+                                               k.drift[b][c] };
     }
+
+    return numGroups;
+}
+
+void ChorusEngine::renderSilentChunk (float* const* io, int channels, int n) noexcept
+{
+    // Nothing reaches the voices: the filters and delay lines hold zeros and
+    // the input adds none. Everything that moves on its own (smoothers, split
+    // glides, LFOs, drifts, Bloom) takes the same steps as when sounding, so
+    // sound returns to exactly the state it would have found.
+    stepControls (n);
+    stepDrifts (chunk.driftGroups, gatherDriftGroups (channels, n), n);
+    bandSplit.tickSilently (n);
+    modulation.advanceChunk (n, chunk.lfoPhase, chunk.shimmerPhase, simdLevel);
+    bloom.detectSilence (n);
+
+    for (int b = 0; b < numBands; ++b)
+        for (int c = 0; c < channels; ++c)
+            delayLines[b][c].writePos = (delayLines[b][c].writePos + n) & delayLines[b][c].mask;
+
+    for (int c = 0; c < channels; ++c)
+        std::fill (io[c], io[c] + n, 0.0f);
+}
+
+void ChorusEngine::trackSilence (bool silent, int n) noexcept
+{
+    // Silence lets the filters ring down towards zero; once their states are
+    // negligible for a whole ring's length, every delayed sample the voices
+    // could read is negligible too, and zero stands in for all of them.
+    quietSamples = silent && bandSplit.statesWithin (negligibleLevel) ? std::min (quietSamples + n, 1 << 30) : 0;
+
+    if (quietSamples < delayLines[0][0].mask + 1 || ! (bloom.envFast <= Bloom::attackFloor))
+        return;
+
+    bandSplit.clearStates();
+
+    for (auto& band : delayLines)
+        for (auto& line : band)
+            std::fill (line.buffer.begin(), line.buffer.end(), 0.0f);
+
+    idle = true;
+}
+
+void ChorusEngine::renderChunk (float* const* io, int channels, int n, float& peak) noexcept
+{
+    auto& k = chunk;
+    auto heard = 0.0f;
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < n; ++i)
+        {
+            k.input[c][i] = sanitise (io[c][i]);
+            heard = std::max (heard, std::abs (k.input[c][i]));
+        }
+
+    // Subnormal input is below anything the engine keeps (its arithmetic
+    // flushes such values to zero), so it counts as silence.
+    const auto silent = heard < std::numeric_limits<float>::min();
+
+    if (idle && silent)
+        return renderSilentChunk (io, channels, n);
+
+    idle = false;
+
+    stepControls (n);
+    const auto numGroups = gatherDriftGroups (channels, n);
 
     if (channels == 2)
         for (int i = 0; i < n; ++i)
@@ -242,43 +340,10 @@ void ChorusEngine::renderChunk (float* const* io, int channels, int n, float& pe
     for (int c = 0; c < 2; ++c)
         std::fill (k.wet[c], k.wet[c] + n, 0.0f);
 
-    DriftGroup driftGroups[2 * numBands];
-    auto numGroups = 0;
-    bool bandActive[numBands];
+    stepDrifts (k.driftGroups, numGroups, n);
 
     for (int b = 0; b < numBands; ++b)
-    {
-        auto anyActive = false, allActive = true;
-
-        if (amountSettled[b])
-        {
-            anyActive = allActive = k.amount[b][0] > 0.00001f;
-            std::fill (k.active[b], k.active[b] + n, anyActive);
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                k.active[b][i] = k.amount[b][i] > 0.00001f;
-                anyActive |= k.active[b][i];
-                allActive &= k.active[b][i];
-            }
-        }
-
-        bandActive[b] = anyActive;
-        k.allActive[b] = allActive;
-
-        // LOW runs once, on the left channel's generators.
-        if (anyActive)
-            for (int c = 0; c < (b == 0 ? 1 : channels); ++c)
-                driftGroups[numGroups++] = { voices[b][c], bandSpecs[(size_t) b].voiceCount, k.active[b], allActive,
-                                             k.drift[b][c] };
-    }
-
-    stepDrifts (driftGroups, numGroups, n);
-
-    for (int b = 0; b < numBands; ++b)
-        if (bandActive[b])
+        if (k.bandActive[b])
             renderBand (b, channels, n);
 
     for (int c = 0; c < channels; ++c)
@@ -302,6 +367,8 @@ void ChorusEngine::renderChunk (float* const* io, int channels, int n, float& pe
 
         peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
     }
+
+    trackSilence (silent, n);
 }
 
 void ChorusEngine::renderBand (int b, int channels, int n) noexcept

@@ -35,6 +35,10 @@ public:
     // The longest chunk any stage works on.
     static constexpr int maxChunk = maxChunkSamples;
 
+    // Whether the engine is skipping its filters and voices because the
+    // input has long been silent.
+    bool isIdle() const noexcept { return idle; }
+
     // Bytes of engine state, delay memory included.
     std::size_t stateBytes() const noexcept;
 
@@ -50,6 +54,10 @@ private:
     void intake() noexcept;
     void renderChunk (float* const* io, int channels, int numSamples, float& peak) noexcept;
     void renderBand (int band, int channels, int numSamples) noexcept;
+    void stepControls (int numSamples) noexcept;
+    int gatherDriftGroups (int channels, int numSamples) noexcept;
+    void renderSilentChunk (float* const* io, int channels, int numSamples) noexcept;
+    void trackSilence (bool silent, int numSamples) noexcept;
     void publish (int numSamples, float peak) noexcept;
 
     EngineParameters params;
@@ -73,6 +81,12 @@ private:
     Bloom bloom;
 
     DelayConstants delayConstants {};
+
+    // Idle: the input has been exactly silent long enough for the filters
+    // and delay lines to hold nothing but negligible tails, which are zeroed.
+    static constexpr float negligibleLevel = 1e-20f;
+    bool idle = false;
+    int quietSamples = 0;
     float swirlNow = 0.0f;
 
     // Per-chunk working arrays, one value per sample.
@@ -91,7 +105,10 @@ private:
         float shimmerPhase[numBands][maxChunk];
         float wet[2][maxChunk];
         bool active[numBands][maxChunk];
+        bool amountSettled[numBands];
+        bool bandActive[numBands];
         bool allActive[numBands];
+        DriftGroup driftGroups[2 * numBands];
         float drift[numBands][2][maxChunk][maxVoicesPerBand];
 
         // Per band, reused band after band.

@@ -45,6 +45,7 @@ OSTREL_TARGET_SSE41 void Modulation::advanceChunkWide (int n, float (*lfoPhase)[
     const auto vShimmerInc = _mm_loadu_ps (shimmerInc);
     const auto vCoupling = _mm_set1_ps (coupling);
     const auto vMasterInc = _mm_set_ss (masterInc);
+    const auto coupled = coupling != 0.0f;
     auto band = _mm_loadu_ps (bandLfoPhase);
     auto fast = _mm_loadu_ps (shimmerPhase);
     auto master = _mm_set_ss (masterLfoPhase);
@@ -66,9 +67,15 @@ OSTREL_TARGET_SSE41 void Modulation::advanceChunkWide (int n, float (*lfoPhase)[
         {
             if (i + j < n)
             {
-                const auto d = _mm_sub_ps (_mm_set1_ps (masterRun[i + j]), band);
-                const auto pull = _mm_mul_ps (vCoupling, _mm_sub_ps (d, _mm_floor_ps (_mm_add_ps (d, half))));
-                const auto next = _mm_add_ps (_mm_add_ps (band, vBandInc), pull);
+                auto next = _mm_add_ps (band, vBandInc);
+
+                // Without coupling the pull is +-0, which adds nothing.
+                if (coupled)
+                {
+                    const auto d = _mm_sub_ps (_mm_set1_ps (masterRun[i + j]), band);
+                    next = _mm_add_ps (next, _mm_mul_ps (vCoupling, _mm_sub_ps (d, _mm_floor_ps (_mm_add_ps (d, half)))));
+                }
+
                 band = _mm_sub_ps (next, _mm_floor_ps (next));
                 const auto nextFast = _mm_add_ps (fast, vShimmerInc);
                 fast = _mm_sub_ps (nextFast, _mm_floor_ps (nextFast));
