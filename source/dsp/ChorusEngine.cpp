@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -238,11 +239,23 @@ int ChorusEngine::gatherDriftGroups (int channels, int n) noexcept
 
 void ChorusEngine::renderSilentChunk (float* const* io, int channels, int n) noexcept
 {
+    // Only the amounts are read while idle (for the drift generators); the
+    // other smoothers just take their steps.
+    for (auto* s : { &smoothDepth, &smoothWidth, &smoothMix, &smoothSwirl, &smoothLush, &smoothOutput, &smoothBloom })
+        if (s->isSmoothing())
+            for (int i = 0; i < n; ++i)
+                s->getNextValue();
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        chunk.amountSettled[b] = ! smoothAmount[b].isSmoothing();
+        fillSmoothed (smoothAmount[b], chunk.amount[b], n);
+    }
+
     // Nothing reaches the voices: the filters and delay lines hold zeros and
     // the input adds none. Everything that moves on its own (smoothers, split
     // glides, LFOs, drifts, Bloom) takes the same steps as when sounding, so
     // sound returns to exactly the state it would have found.
-    stepControls (n);
     stepDrifts (chunk.driftGroups, gatherDriftGroups (channels, n), n);
     bandSplit.tickSilently (n);
     modulation.advanceChunk (n, chunk.lfoPhase, chunk.shimmerPhase, simdLevel);
@@ -278,18 +291,22 @@ void ChorusEngine::trackSilence (bool silent, int n) noexcept
 void ChorusEngine::renderChunk (float* const* io, int channels, int n, float& peak) noexcept
 {
     auto& k = chunk;
-    auto heard = 0.0f;
+    std::int32_t loudest = 0;
 
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < n; ++i)
         {
             k.input[c][i] = sanitise (io[c][i]);
-            heard = std::max (heard, std::abs (k.input[c][i]));
+
+            // The magnitude's bits, compared as integers so the loop vectorises.
+            std::int32_t bits;
+            std::memcpy (&bits, &k.input[c][i], sizeof (bits));
+            loudest = std::max (loudest, bits & 0x7fffffff);
         }
 
-    // Subnormal input is below anything the engine keeps (its arithmetic
-    // flushes such values to zero), so it counts as silence.
-    const auto silent = heard < std::numeric_limits<float>::min();
+    // Subnormal input (exponent bits 0) is below anything the engine keeps:
+    // its arithmetic flushes such values to zero, so it counts as silence.
+    const auto silent = loudest < 0x00800000;
 
     if (idle && silent)
         return renderSilentChunk (io, channels, n);
