@@ -67,19 +67,19 @@ struct StagePair
     // CrossoverFilter::stage on four lanes, operation for operation.
     __m128 run (__m128 x, __m128& allpass) noexcept
     {
-        const auto a = sa, b = sb;
-        const auto lowFromStates = _mm_add_ps (_mm_mul_ps (g, a), b);
-        const auto e = _mm_sub_ps (x, _mm_add_ps (_mm_mul_ps (r2PlusG, a), b));
+        const auto firstBefore = sa, secondBefore = sb;
+        const auto lowFromStates = _mm_add_ps (_mm_mul_ps (g, firstBefore), secondBefore);
+        const auto e = _mm_sub_ps (x, _mm_add_ps (_mm_mul_ps (r2PlusG, firstBefore), secondBefore));
 
         const auto yH = _mm_mul_ps (e, h);
         const auto gH = _mm_mul_ps (g, yH);
-        const auto yB = _mm_add_ps (gH, a);
+        const auto yB = _mm_add_ps (gH, firstBefore);
         sa = _mm_add_ps (gH, yB);
         const auto gB = _mm_mul_ps (g, yB);
-        const auto yL = _mm_add_ps (gB, b);
+        const auto yL = _mm_add_ps (gB, secondBefore);
         sb = _mm_add_ps (gB, yL);
 
-        allpass = _mm_add_ps (_mm_mul_ps (allpassGain, e), _mm_sub_ps (lowFromStates, _mm_mul_ps (r2, a)));
+        allpass = _mm_add_ps (_mm_mul_ps (allpassGain, e), _mm_sub_ps (lowFromStates, _mm_mul_ps (r2, firstBefore)));
         return _mm_add_ps (_mm_mul_ps (lowGain, e), lowFromStates);
     }
 };
@@ -98,12 +98,12 @@ void BandSplit::splitChunk (const float* const* input, int channels, int n, floa
     // as soon as their inputs exist. Lanes 2 and 3 of steps 0, 1 and 5 idle
     // (their states stay in the registers only).
     auto* f = crossover;
-    StagePair steps[6] { { { &f[0], 0 }, { &f[0], 0 }, {}, {}, {}, {}, {}, {} },
-                         { { &f[0], 1 }, { &f[0], 1 }, {}, {}, {}, {}, {}, {} },
-                         { { &f[1], 0 }, { &f[3], 0 }, {}, {}, {}, {}, {}, {} },
-                         { { &f[1], 1 }, { &f[4], 0 }, {}, {}, {}, {}, {}, {} },
-                         { { &f[2], 0 }, { &f[5], 0 }, {}, {}, {}, {}, {}, {} },
-                         { { &f[2], 1 }, { &f[2], 1 }, {}, {}, {}, {}, {}, {} } };
+    StagePair steps[6] { { { &f[0], 0 }, { &f[0], 0 }, {}, {}, {}, {}, {}, {}, {}, {} },
+                         { { &f[0], 1 }, { &f[0], 1 }, {}, {}, {}, {}, {}, {}, {}, {} },
+                         { { &f[1], 0 }, { &f[3], 0 }, {}, {}, {}, {}, {}, {}, {}, {} },
+                         { { &f[1], 1 }, { &f[4], 0 }, {}, {}, {}, {}, {}, {}, {}, {} },
+                         { { &f[2], 0 }, { &f[5], 0 }, {}, {}, {}, {}, {}, {}, {}, {} },
+                         { { &f[2], 1 }, { &f[2], 1 }, {}, {}, {}, {}, {}, {}, {}, {} } };
     const bool paired[6] { false, false, true, true, true, false };
 
     for (int s = 0; s < 6; ++s)
