@@ -17,8 +17,8 @@ struct StagePair
     };
 
     Part a, b;
-    __m128 g, r2PlusG, h, r2, lowGain, allpassGain;
-    __m128 sa, sb;
+    __m128 g {}, r2PlusG {}, h {}, r2 {}, lowGain {}, allpassGain {};
+    __m128 sa {}, sb {};
 
     static float* first (const Part& p) noexcept { return p.stage == 0 ? p.filter->s1 : p.filter->s3; }
     static float* second (const Part& p) noexcept { return p.stage == 0 ? p.filter->s2 : p.filter->s4; }
@@ -62,9 +62,9 @@ struct StagePair
         }
     }
 
-    // Returns the low-pass output yL; allpass receives yL - R2 yB + yH, the
-    // all-pass output, from which a section's high-pass also follows.
-    // CrossoverFilter::stage on four lanes, operation for operation.
+    // CrossoverFilter::stage on four lanes, operation for operation: returns
+    // the low-pass output; allpass receives the all-pass output, from which a
+    // section's high-pass also follows.
     __m128 run (__m128 x, __m128& allpass) noexcept
     {
         const auto firstBefore = sa, secondBefore = sb;
@@ -98,12 +98,12 @@ void BandSplit::splitChunk (const float* const* input, int channels, int n, floa
     // as soon as their inputs exist. Lanes 2 and 3 of steps 0, 1 and 5 idle
     // (their states stay in the registers only).
     auto* f = crossover;
-    StagePair steps[6] { { { &f[0], 0 }, { &f[0], 0 }, {}, {}, {}, {}, {}, {}, {}, {} },
-                         { { &f[0], 1 }, { &f[0], 1 }, {}, {}, {}, {}, {}, {}, {}, {} },
-                         { { &f[1], 0 }, { &f[3], 0 }, {}, {}, {}, {}, {}, {}, {}, {} },
-                         { { &f[1], 1 }, { &f[4], 0 }, {}, {}, {}, {}, {}, {}, {}, {} },
-                         { { &f[2], 0 }, { &f[5], 0 }, {}, {}, {}, {}, {}, {}, {}, {} },
-                         { { &f[2], 1 }, { &f[2], 1 }, {}, {}, {}, {}, {}, {}, {}, {} } };
+    StagePair steps[6] { { { &f[0], 0 }, { &f[0], 0 } },
+                         { { &f[0], 1 }, { &f[0], 1 } },
+                         { { &f[1], 0 }, { &f[3], 0 } },
+                         { { &f[1], 1 }, { &f[4], 0 } },
+                         { { &f[2], 0 }, { &f[5], 0 } },
+                         { { &f[2], 1 }, { &f[2], 1 } } };
     const bool paired[6] { false, false, true, true, true, false };
 
     for (int s = 0; s < 6; ++s)

@@ -105,7 +105,6 @@ void Bloom::detectChunk (const float* x, int n, float (*gain)[maxChunkSamples],
     }
 }
 
-
 void Bloom::detectSilence (int n) noexcept
 {
     for (int i = 0; i < n; ++i)

@@ -23,17 +23,24 @@ inline float sanitise (float x) noexcept
 }
 
 // A settled smoother gives its target at every step and changes nothing,
-// so its chunk is a fill; a moving one steps as usual.
+// so its chunk is a fill; a moving one steps as usual. Without an output
+// array the smoother only takes its steps.
 inline void fillSmoothed (juce::SmoothedValue<float>& s, float* out, int n) noexcept
 {
     if (! s.isSmoothing())
     {
-        std::fill (out, out + n, s.getTargetValue());
+        if (out != nullptr)
+            std::fill (out, out + n, s.getTargetValue());
+
         return;
     }
 
-    for (int i = 0; i < n; ++i)
-        out[i] = s.getNextValue();
+    if (out == nullptr)
+        for (int i = 0; i < n; ++i)
+            s.getNextValue();
+    else
+        for (int i = 0; i < n; ++i)
+            out[i] = s.getNextValue();
 }
 
 inline float effectiveBloom (const EngineParameters& p, EngineParameterValues& last) noexcept
@@ -180,18 +187,20 @@ void ChorusEngine::renderBlock (juce::AudioBuffer<float>& buffer, int totalInput
     publish (numSamples, peak);
 }
 
-void ChorusEngine::stepControls (int n) noexcept
+void ChorusEngine::stepControls (int n, bool silent) noexcept
 {
     auto& k = chunk;
 
     // Each smoother runs on its own, so one after another equals interleaved.
-    fillSmoothed (smoothDepth, k.depth, n);
-    fillSmoothed (smoothWidth, k.width, n);
-    fillSmoothed (smoothMix, k.mix, n);
-    fillSmoothed (smoothSwirl, k.swirl, n);
-    fillSmoothed (smoothLush, k.lush, n);
-    fillSmoothed (smoothOutput, k.output, n);
-    fillSmoothed (smoothBloom, k.bloom, n);
+    // While idle only the amounts are read (for the drift generators).
+    const auto into = [silent] (float* out) { return silent ? nullptr : out; };
+    fillSmoothed (smoothDepth, into (k.depth), n);
+    fillSmoothed (smoothWidth, into (k.width), n);
+    fillSmoothed (smoothMix, into (k.mix), n);
+    fillSmoothed (smoothSwirl, into (k.swirl), n);
+    fillSmoothed (smoothLush, into (k.lush), n);
+    fillSmoothed (smoothOutput, into (k.output), n);
+    fillSmoothed (smoothBloom, into (k.bloom), n);
 
     for (int b = 0; b < numBands; ++b)
     {
@@ -239,23 +248,11 @@ int ChorusEngine::gatherDriftGroups (int channels, int n) noexcept
 
 void ChorusEngine::renderSilentChunk (float* const* io, int channels, int n) noexcept
 {
-    // Only the amounts are read while idle (for the drift generators); the
-    // other smoothers just take their steps.
-    for (auto* s : { &smoothDepth, &smoothWidth, &smoothMix, &smoothSwirl, &smoothLush, &smoothOutput, &smoothBloom })
-        if (s->isSmoothing())
-            for (int i = 0; i < n; ++i)
-                s->getNextValue();
-
-    for (int b = 0; b < numBands; ++b)
-    {
-        chunk.amountSettled[b] = ! smoothAmount[b].isSmoothing();
-        fillSmoothed (smoothAmount[b], chunk.amount[b], n);
-    }
-
     // Nothing reaches the voices: the filters and delay lines hold zeros and
     // the input adds none. Everything that moves on its own (smoothers, split
     // glides, LFOs, drifts, Bloom) takes the same steps as when sounding, so
     // sound returns to exactly the state it would have found.
+    stepControls (n, true);
     stepDrifts (chunk.driftGroups, gatherDriftGroups (channels, n), n);
     bandSplit.tickSilently (n);
     modulation.advanceChunk (n, chunk.lfoPhase, chunk.shimmerPhase, simdLevel);
@@ -313,7 +310,7 @@ void ChorusEngine::renderChunk (float* const* io, int channels, int n, float& pe
 
     idle = false;
 
-    stepControls (n);
+    stepControls (n, false);
     const auto numGroups = gatherDriftGroups (channels, n);
 
     if (channels == 2)

@@ -54,7 +54,7 @@ private:
     void intake() noexcept;
     void renderChunk (float* const* io, int channels, int numSamples, float& peak) noexcept;
     void renderBand (int band, int channels, int numSamples) noexcept;
-    void stepControls (int numSamples) noexcept;
+    void stepControls (int numSamples, bool silent) noexcept;
     int gatherDriftGroups (int channels, int numSamples) noexcept;
     void renderSilentChunk (float* const* io, int channels, int numSamples) noexcept;
     void trackSilence (bool silent, int numSamples) noexcept;

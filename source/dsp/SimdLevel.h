@@ -21,3 +21,8 @@ enum class SimdLevel
 
 // The widest level this processor and its operating system support.
 SimdLevel widestSimdLevel() noexcept;
+
+inline const char* simdLevelName (SimdLevel level) noexcept
+{
+    return level == SimdLevel::sse2 ? "sse2" : "avx2fma";
+}

@@ -93,43 +93,46 @@ TEST (ChunkedStages, modulationChunksEqualPerSampleStepsAtEveryVectorLevel)
     // Small spread couples the bands to the master; large spread does not.
     // The wider code computes the floors differently but must agree exactly.
     for (const auto level : { SimdLevel::sse2, SimdLevel::avx2Fma })
-    for (const auto spread : { 0.0f, 0.02f, 0.8f })
     {
         if (level > widestSimdLevel())
             continue;
 
+        SCOPED_TRACE (simdLevelName (level));
 
-        Modulation chunked, single;
-        chunked.reset();
-        single.reset();
-        float lfo[numBands][maxChunkSamples], shimmer[numBands][maxChunkSamples];
-        int n = 0;
-
-        for (int round = 0; round < 20; ++round)
+        for (const auto spread : { 0.0f, 0.02f, 0.8f })
         {
-            // A fast rate so the phases wrap many times.
-            const auto rate = round % 2 == 0 ? 400.0f : 37.0f;
-            chunked.setRate (rate, spread, 44100.0f);
-            single.setRate (rate, spread, 44100.0f);
+            Modulation chunked, single;
+            chunked.reset();
+            single.reset();
+            float lfo[numBands][maxChunkSamples], shimmer[numBands][maxChunkSamples];
+            int n = 0;
 
-            for (const auto length : chunkLengths)
+            for (int round = 0; round < 20; ++round)
             {
-                chunked.advanceChunk (length, lfo, shimmer, level);
+                // A fast rate so the phases wrap many times.
+                const auto rate = round % 2 == 0 ? 400.0f : 37.0f;
+                chunked.setRate (rate, spread, 44100.0f);
+                single.setRate (rate, spread, 44100.0f);
 
-                for (int i = 0; i < length; ++i, ++n)
+                for (const auto length : chunkLengths)
                 {
-                    single.advancePhases();
+                    chunked.advanceChunk (length, lfo, shimmer, level);
 
-                    for (int b = 0; b < numBands; ++b)
+                    for (int i = 0; i < length; ++i, ++n)
                     {
-                        ASSERT_EQ (lfo[b][i], single.bandLfoPhase[b]) << "band " << b << ", sample " << n << ", level " << (int) level;
-                        ASSERT_EQ (shimmer[b][i], single.shimmerPhase[b]) << "band " << b << ", sample " << n << ", level " << (int) level;
+                        single.advancePhases();
+
+                        for (int b = 0; b < numBands; ++b)
+                        {
+                            ASSERT_EQ (lfo[b][i], single.bandLfoPhase[b]) << "band " << b << ", sample " << n;
+                            ASSERT_EQ (shimmer[b][i], single.shimmerPhase[b]) << "band " << b << ", sample " << n;
+                        }
                     }
                 }
             }
-        }
 
-        EXPECT_EQ (chunked.masterLfoPhase, single.masterLfoPhase);
+            EXPECT_EQ (chunked.masterLfoPhase, single.masterLfoPhase);
+        }
     }
 }
 

@@ -107,7 +107,6 @@ INSTANTIATE_TEST_SUITE_P (
                                            ReferenceCase { "stereo51kSmallRing", 51000.0, 2, 256, true, false }),
                         ::testing::Values (SimdLevel::sse2, SimdLevel::avx2Fma)),
     [] (const auto& testInfo) {
-        return std::string (std::get<0> (testInfo.param).name)
-               + (std::get<1> (testInfo.param) == SimdLevel::sse2 ? "_sse2" : "_avx2fma");
+        return std::string (std::get<0> (testInfo.param).name) + "_" + simdLevelName (std::get<1> (testInfo.param));
     });
 } // namespace

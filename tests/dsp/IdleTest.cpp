@@ -186,49 +186,51 @@ TEST_P (IdleEngine, fallsIdleInSilenceAndSoundsAsTheFullComputation)
     // Zeroing tails below 1e-20 moves nothing a float output can show; but
     // where a fused multiply-add's exact product lies on a rounding tie, the
     // awake engine's 1e-30 tips it, so the wide code may differ by an ulp.
-    EXPECT_LE (outcome.fromAwake.worst, level == SimdLevel::sse2 ? 1e-12f : 1e-7f) << "worst difference at sample " << outcome.fromAwake.at;
+    EXPECT_LE (outcome.fromAwake.worst, level == SimdLevel::sse2 ? 1e-12f : 1e-7f)
+        << "worst difference at sample " << outcome.fromAwake.at;
 }
 
 INSTANTIATE_TEST_SUITE_P (Scripts, IdleEngine,
                           ::testing::Combine (::testing::ValuesIn (scripts),
                                               ::testing::Values (SimdLevel::sse2, SimdLevel::avx2Fma)),
-                          [] (const auto& info) {
-                              return std::string (std::get<0> (info.param).name)
-                                     + (std::get<1> (info.param) == SimdLevel::sse2 ? "_sse2" : "_avx2fma");
+                          [] (const auto& testInfo) {
+                              return std::string (std::get<0> (testInfo.param).name) + "_"
+                                     + simdLevelName (std::get<1> (testInfo.param));
                           });
 
-// Renders blocks of silence after a second of the chord until the engine is
-// idle, and returns how many blocks that took.
-int renderUntilIdle (ChorusEngine& engine, juce::AudioBuffer<float>& block)
+// An engine that has played a second of the chord and then fallen idle in
+// the silence after it.
+class IdleAfterAChord : public ::testing::Test
 {
-    for (int start = 0; start < seconds (1.0); start += block.getNumSamples())
+protected:
+    void SetUp() override
     {
-        fillChord (block, 2, start, rate);
-        engine.renderBlock (block, 2, 2);
+        everyBandOn (params);
+        engine.prepare (rate, 512);
+
+        for (int start = 0; start < seconds (1.0); start += block.getNumSamples())
+        {
+            fillChord (block, 2, start, rate);
+            engine.renderBlock (block, 2, 2);
+        }
+
+        for (int blocks = 0; blocks < 1000 && ! engine.isIdle(); ++blocks)
+        {
+            block.clear();
+            engine.renderBlock (block, 2, 2);
+        }
+
+        ASSERT_TRUE (engine.isIdle()) << "not idle after 1000 blocks of silence";
     }
 
-    for (int blocks = 1; blocks < 1000; ++blocks)
-    {
-        block.clear();
-        engine.renderBlock (block, 2, 2);
-
-        if (engine.isIdle())
-            return blocks;
-    }
-
-    return -1;
-}
-
-TEST (IdleEngine, denormalInputKeepsItIdleAndSilent)
-{
     EngineTestParameters params;
-    everyBandOn (params);
     PublishedValues published;
-    ChorusEngine engine (params.pointers(), published);
-    engine.prepare (rate, 512);
-    juce::AudioBuffer<float> block (2, 512);
-    ASSERT_GT (renderUntilIdle (engine, block), 0);
+    ChorusEngine engine { params.pointers(), published };
+    juce::AudioBuffer<float> block { 2, 512 };
+};
 
+TEST_F (IdleAfterAChord, denormalInputKeepsItIdleAndSilent)
+{
     // Below the smallest normal float: flushed to zero as the engine reads it.
     for (int i = 0; i < 512; ++i)
         for (int c = 0; c < 2; ++c)
@@ -239,16 +241,8 @@ TEST (IdleEngine, denormalInputKeepsItIdleAndSilent)
     EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
 }
 
-TEST (IdleEngine, displayValuesKeepMovingWhileIdle)
+TEST_F (IdleAfterAChord, displayValuesKeepMovingWhileIdle)
 {
-    EngineTestParameters params;
-    everyBandOn (params);
-    PublishedValues published;
-    ChorusEngine engine (params.pointers(), published);
-    engine.prepare (rate, 512);
-    juce::AudioBuffer<float> block (2, 512);
-    ASSERT_GT (renderUntilIdle (engine, block), 0);
-
     const auto phase = published.bandPhase[1].load();
     const auto master = published.masterPhase.load();
     const auto bloomShown = published.bandBloom[0].load();
@@ -265,15 +259,11 @@ TEST (IdleEngine, displayValuesKeepMovingWhileIdle)
     EXPECT_GT (published.bandBloom[0].load(), bloomShown) << "Bloom swells back while nothing plays";
 }
 
-TEST (IdleEngine, preparingAgainWhileIdleStartsAfresh)
+TEST_F (IdleAfterAChord, preparingAgainWhileIdleStartsAfresh)
 {
-    EngineTestParameters params;
-    everyBandOn (params);
-    PublishedValues published, freshPublished;
-    ChorusEngine engine (params.pointers(), published), fresh (params.pointers(), freshPublished);
-    engine.prepare (rate, 512);
-    juce::AudioBuffer<float> block (2, 512), freshBlock (2, 512);
-    ASSERT_GT (renderUntilIdle (engine, block), 0);
+    PublishedValues freshPublished;
+    ChorusEngine fresh (params.pointers(), freshPublished);
+    juce::AudioBuffer<float> freshBlock (2, 512);
 
     engine.prepare (44100.0, 512);
     fresh.prepare (44100.0, 512);
