@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -15,11 +19,52 @@ constexpr float largestSafeSample = 0x1.fffffep+63f;
 
 inline float sanitise (float x) noexcept
 {
-    // Branch-free so the input loop vectorises: min (limit, NaN) is the
-    // limit, and a NaN or infinite sample is then multiplied by 0.
+    // min (limit, NaN) is the limit, and a NaN or infinite sample is then
+    // multiplied by 0.
     const auto magnitude = std::abs (x);
     const auto limited = std::copysign (std::min (largestSafeSample, magnitude), x);
     return limited * (float) (int) (magnitude <= 3.40282347e38f);
+}
+
+// The bits of the smallest normal float's magnitude: anything below is
+// subnormal, which the engine's arithmetic flushes to zero.
+constexpr std::int32_t smallestNormalBits = 0x00800000;
+
+// sanitise() over a run; returns whether any sample is at least the
+// smallest normal float in magnitude.
+bool sanitiseRun (const float* in, float* out, int n) noexcept
+{
+    auto i = 0;
+    auto heard = false;
+
+#if defined(__SSE2__) || defined(_M_X64)
+    const auto signBit = _mm_set1_ps (-0.0f);
+    const auto limit = _mm_set1_ps (largestSafeSample);
+    const auto largestFinite = _mm_set1_ps (3.40282347e38f);
+    const auto subnormalBits = _mm_set1_epi32 (smallestNormalBits - 1);
+    auto loud = _mm_setzero_si128();
+
+    for (; i + 4 <= n; i += 4)
+    {
+        const auto x = _mm_loadu_ps (in + i);
+        const auto magnitude = _mm_andnot_ps (signBit, x);
+        const auto finite = _mm_cmple_ps (magnitude, largestFinite); // false for NaN and infinity
+        const auto limited = _mm_or_ps (_mm_min_ps (magnitude, limit), _mm_and_ps (signBit, x));
+        const auto y = _mm_and_ps (limited, finite);
+        _mm_storeu_ps (out + i, y);
+        loud = _mm_or_si128 (loud, _mm_cmpgt_epi32 (_mm_castps_si128 (_mm_andnot_ps (signBit, y)), subnormalBits));
+    }
+
+    heard = _mm_movemask_epi8 (loud) != 0;
+#endif
+
+    for (; i < n; ++i)
+    {
+        out[i] = sanitise (in[i]);
+        heard |= std::abs (out[i]) >= std::numeric_limits<float>::min();
+    }
+
+    return heard;
 }
 
 // A settled smoother gives its target at every step and changes nothing,
@@ -246,6 +291,8 @@ int ChorusEngine::gatherDriftGroups (int channels, int n) noexcept
     return numGroups;
 }
 
+constexpr int silentTurn = 8;
+
 void ChorusEngine::renderSilentChunk (float* const* io, int channels, int n) noexcept
 {
     // Nothing reaches the voices: the filters and delay lines hold zeros and
@@ -255,8 +302,15 @@ void ChorusEngine::renderSilentChunk (float* const* io, int channels, int n) noe
     stepControls (n, true);
     stepDrifts (chunk.driftGroups, gatherDriftGroups (channels, n), n);
     bandSplit.tickSilently (n);
-    modulation.advanceChunk (n, chunk.lfoPhase, chunk.shimmerPhase, simdLevel);
-    bloom.detectSilence (n);
+
+    // Each of these waits on its own previous step; taken in short turns,
+    // the processor works on one while the other waits.
+    for (int start = 0; start < n; start += silentTurn)
+    {
+        const auto length = std::min (silentTurn, n - start);
+        modulation.advanceChunk (length, chunk.lfoPhase, chunk.shimmerPhase, simdLevel);
+        bloom.detectSilence (length);
+    }
 
     for (int b = 0; b < numBands; ++b)
         for (int c = 0; c < channels; ++c)
@@ -288,22 +342,14 @@ void ChorusEngine::trackSilence (bool silent, int n) noexcept
 void ChorusEngine::renderChunk (float* const* io, int channels, int n, float& peak) noexcept
 {
     auto& k = chunk;
-    std::int32_t loudest = 0;
+    auto heard = false;
 
     for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < n; ++i)
-        {
-            k.input[c][i] = sanitise (io[c][i]);
+        heard |= sanitiseRun (io[c], k.input[c], n);
 
-            // The magnitude's bits, compared as integers so the loop vectorises.
-            std::int32_t bits;
-            std::memcpy (&bits, &k.input[c][i], sizeof (bits));
-            loudest = std::max (loudest, bits & 0x7fffffff);
-        }
-
-    // Subnormal input (exponent bits 0) is below anything the engine keeps:
-    // its arithmetic flushes such values to zero, so it counts as silence.
-    const auto silent = loudest < 0x00800000;
+    // Subnormal input is below anything the engine keeps, so it counts as
+    // silence.
+    const auto silent = ! heard;
 
     if (idle && silent)
         return renderSilentChunk (io, channels, n);

@@ -31,12 +31,19 @@ inline void storeTransposed (__m128 (&v)[4], float (*out)[maxChunkSamples], int 
     for (int b = 0; b < numBands; ++b)
         _mm_storeu_ps (out[b] + i, v[b]);
 }
+#if OSTREL_WIDE_KERNELS
+// x - floor (x) with SSE4.1's floor: the same value as fracOf.
+OSTREL_TARGET_SSE41 inline __m128 exactFrac (__m128 x) noexcept
+{
+    return _mm_sub_ps (x, _mm_floor_ps (x));
+}
+#endif
 } // namespace
 
 #if OSTREL_WIDE_KERNELS
-// advanceChunk with SSE4.1's exact floor in place of truncation and
+// advanceChunkNarrow with SSE4.1's exact floor in place of truncation and
 // correction: the same results with a shorter chain from one sample to the
-// next. The master phase does not depend on the bands, so it runs first.
+// next.
 OSTREL_TARGET_SSE41 void Modulation::advanceChunkWide (int n, float (*lfoPhase)[maxChunkSamples],
                                                        float (*shimmer)[maxChunkSamples]) noexcept
 {
@@ -50,15 +57,6 @@ OSTREL_TARGET_SSE41 void Modulation::advanceChunkWide (int n, float (*lfoPhase)[
     auto fast = _mm_loadu_ps (shimmerPhase);
     auto master = _mm_set_ss (masterLfoPhase);
 
-    float masterRun[maxChunkSamples];
-
-    for (int i = 0; i < n; ++i)
-    {
-        const auto sum = _mm_add_ss (master, vMasterInc);
-        master = _mm_sub_ss (sum, _mm_floor_ss (sum, sum));
-        masterRun[i] = _mm_cvtss_f32 (master);
-    }
-
     __m128 bandRun[4], fastRun[4];
 
     for (int i = 0; i < n; i += 4)
@@ -67,18 +65,18 @@ OSTREL_TARGET_SSE41 void Modulation::advanceChunkWide (int n, float (*lfoPhase)[
         {
             if (i + j < n)
             {
+                master = exactFrac (_mm_add_ss (master, vMasterInc));
                 auto next = _mm_add_ps (band, vBandInc);
 
                 // Without coupling the pull is +-0, which adds nothing.
                 if (coupled)
                 {
-                    const auto d = _mm_sub_ps (_mm_set1_ps (masterRun[i + j]), band);
+                    const auto d = _mm_sub_ps (_mm_shuffle_ps (master, master, 0), band);
                     next = _mm_add_ps (next, _mm_mul_ps (vCoupling, _mm_sub_ps (d, _mm_floor_ps (_mm_add_ps (d, half)))));
                 }
 
-                band = _mm_sub_ps (next, _mm_floor_ps (next));
-                const auto nextFast = _mm_add_ps (fast, vShimmerInc);
-                fast = _mm_sub_ps (nextFast, _mm_floor_ps (nextFast));
+                band = exactFrac (next);
+                fast = exactFrac (_mm_add_ps (fast, vShimmerInc));
             }
 
             bandRun[j] = band;
@@ -116,6 +114,7 @@ void Modulation::advanceChunkNarrow (int n, float (*lfoPhase)[maxChunkSamples], 
     const auto vBandInc = _mm_loadu_ps (bandInc);
     const auto vShimmerInc = _mm_loadu_ps (shimmerInc);
     const auto vCoupling = _mm_set1_ps (coupling);
+    const auto coupled = coupling != 0.0f;
     auto band = _mm_loadu_ps (bandLfoPhase);
     auto fast = _mm_loadu_ps (shimmerPhase);
     auto master = masterLfoPhase;
@@ -129,9 +128,16 @@ void Modulation::advanceChunkNarrow (int n, float (*lfoPhase)[maxChunkSamples], 
             if (i + j < n)
             {
                 master = dspmath::frac (master + masterInc);
-                const auto d = _mm_sub_ps (_mm_set1_ps (master), band);
-                const auto pull = _mm_mul_ps (vCoupling, _mm_sub_ps (d, floorOf (_mm_add_ps (d, half), one)));
-                band = fracOf (_mm_add_ps (_mm_add_ps (band, vBandInc), pull), one);
+                auto next = _mm_add_ps (band, vBandInc);
+
+                // Without coupling the pull is +-0, which adds nothing.
+                if (coupled)
+                {
+                    const auto d = _mm_sub_ps (_mm_set1_ps (master), band);
+                    next = _mm_add_ps (next, _mm_mul_ps (vCoupling, _mm_sub_ps (d, floorOf (_mm_add_ps (d, half), one))));
+                }
+
+                band = fracOf (next, one);
                 fast = fracOf (_mm_add_ps (fast, vShimmerInc), one);
             }
 
