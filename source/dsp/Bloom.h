@@ -45,6 +45,9 @@ public:
     float bloomGainSmoothed[numBands] {};
     float swellCoef[numBands] {};
 
+    // Set when silence has taken every value to a point it no longer moves.
+    bool silenceSettled = false;
+
 private:
     // Steps both envelopes with x and returns the attack measure.
     float followEnvelopes (float x) noexcept
@@ -60,7 +63,4 @@ private:
     }
 
     float attackMeasure() const noexcept;
-
-    // Set when silence has taken every value to a point it no longer moves.
-    bool silenceSettled = false;
 };

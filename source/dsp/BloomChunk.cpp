@@ -1,7 +1,7 @@
 #include "dsp/Bloom.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
+#include "dsp/BloomSilence.h"
 
 // The four bands side by side, one lane each: detect()'s arithmetic.
 void Bloom::detectChunk (const float* x, int n, float (*gain)[maxChunkSamples],
@@ -53,37 +53,12 @@ void Bloom::detectSilence (int n) noexcept
     if (silenceSettled)
         return;
 
-    const auto one = _mm_set1_ps (1.0f);
-    const auto swell = _mm_loadu_ps (swellCoef);
-    const auto smoothing = _mm_set1_ps (coef150ms);
-    auto g = _mm_loadu_ps (bloomGain);
-    auto s = _mm_loadu_ps (bloomGainSmoothed);
-    auto fast = envFast, slow = envSlow;
+    BloomSilence steps (*this);
 
-    for (int i = 0; i < n; ++i)
-    {
-        // followEnvelopes (0): the power of a silent sample is 0.
-        fast = fast + (0.0f - fast) * coef8ms;
-        slow = slow + (fast - slow) * (fast > slow ? coef250ms : coef60ms);
+    for (int i = 0; i < n && ! steps.settled(); ++i)
+        steps.step();
 
-        // With the attack measure 0, g - g * t * attack leaves g as it is.
-        const auto nextG = _mm_add_ps (g, _mm_mul_ps (_mm_sub_ps (one, g), swell));
-        const auto nextS = _mm_add_ps (s, _mm_mul_ps (_mm_sub_ps (nextG, s), smoothing));
-        const auto moved = _mm_movemask_ps (_mm_or_ps (_mm_cmpneq_ps (nextG, g), _mm_cmpneq_ps (nextS, s)));
-        g = nextG;
-        s = nextS;
-
-        if (moved == 0 && fast == 0.0f && slow == 0.0f)
-        {
-            silenceSettled = true;
-            break;
-        }
-    }
-
-    _mm_storeu_ps (bloomGain, g);
-    _mm_storeu_ps (bloomGainSmoothed, s);
-    envFast = fast;
-    envSlow = slow;
+    steps.storeInto (*this);
 }
 
 #else

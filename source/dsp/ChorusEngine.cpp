@@ -1,5 +1,6 @@
 #include "dsp/ChorusEngine.h"
 
+#include "dsp/SilentSteps.h"
 #include "dsp/SineRuns.h"
 
 #include <algorithm>
@@ -291,8 +292,6 @@ int ChorusEngine::gatherDriftGroups (int channels, int n) noexcept
     return numGroups;
 }
 
-constexpr int silentTurn = 8;
-
 void ChorusEngine::renderSilentChunk (float* const* io, int channels, int n) noexcept
 {
     // Nothing reaches the voices: the filters and delay lines hold zeros and
@@ -300,17 +299,9 @@ void ChorusEngine::renderSilentChunk (float* const* io, int channels, int n) noe
     // glides, LFOs, drifts, Bloom) takes the same steps as when sounding, so
     // sound returns to exactly the state it would have found.
     stepControls (n, true);
-    stepDrifts (chunk.driftGroups, gatherDriftGroups (channels, n), n);
+    stepSilence (modulation, bloom, chunk.driftGroups, gatherDriftGroups (channels, n), n, simdLevel,
+                 { chunk.lfoPhase, chunk.shimmerPhase });
     bandSplit.tickSilently (n);
-
-    // Each of these waits on its own previous step; taken in short turns,
-    // the processor works on one while the other waits.
-    for (int start = 0; start < n; start += silentTurn)
-    {
-        const auto length = std::min (silentTurn, n - start);
-        modulation.advanceChunk (length, chunk.lfoPhase, chunk.shimmerPhase, simdLevel);
-        bloom.detectSilence (length);
-    }
 
     for (int b = 0; b < numBands; ++b)
         for (int c = 0; c < channels; ++c)

@@ -72,10 +72,4 @@ public:
     float bandInc[numBands] {};
     float shimmerInc[numBands] {};
     float coupling = 0.0f;
-
-private:
-    void advanceChunkNarrow (int n, float (*lfoPhase)[maxChunkSamples], float (*shimmerPhase)[maxChunkSamples]) noexcept;
-#if OSTREL_WIDE_KERNELS
-    void advanceChunkWide (int n, float (*lfoPhase)[maxChunkSamples], float (*shimmerPhase)[maxChunkSamples]) noexcept;
-#endif
 };

@@ -173,7 +173,58 @@ void renderVoices (const VoiceReadInput& in, int n, float* acc, SimdLevel level)
 
 namespace
 {
-constexpr int maxGroups = 2 * numBands;
+constexpr int maxGroups = DriftGlides::maxGroups;
+
+// A group's generators, one voice per lane. Unused lanes never count down
+// to a new target.
+struct GroupState
+{
+    __m128 value, target, coefficient;
+    __m128i countdown;
+};
+
+GroupState loadGroup (const DriftGroup& group) noexcept
+{
+    alignas (16) float v[4] {}, t[4] {};
+    alignas (16) int c[4] { 1 << 30, 1 << 30, 1 << 30, 1 << 30 };
+
+    for (int k = 0; k < group.numVoices; ++k)
+    {
+        const auto& voice = group.voices[k];
+        v[k] = voice.value;
+        t[k] = voice.target;
+        c[k] = voice.countdown;
+    }
+
+    return { _mm_load_ps (v), _mm_load_ps (t), _mm_set1_ps (group.voices[0].coefficient),
+             _mm_load_si128 (reinterpret_cast<const __m128i*> (c)) };
+}
+
+void storeGroup (const DriftGroup& group, const GroupState& state) noexcept
+{
+    alignas (16) float v[4], t[4];
+    alignas (16) int c[4];
+    _mm_store_ps (v, state.value);
+    _mm_store_ps (t, state.target);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (c), state.countdown);
+
+    for (int k = 0; k < group.numVoices; ++k)
+    {
+        auto& voice = group.voices[k];
+        voice.value = v[k];
+        voice.target = t[k];
+        voice.countdown = c[k];
+    }
+}
+
+// A group that sounds throughout and reaches no new target in the next n
+// samples only glides.
+bool onlyGlides (const DriftGroup& group, __m128i countdown, int n) noexcept
+{
+    alignas (16) int c[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (c), countdown);
+    return group.allActive && std::min (std::min (c[0], c[1]), std::min (c[2], c[3])) > n;
+}
 
 // Drift groups that only glide in this chunk, gathered so a fixed count of
 // them keeps its one-poles in registers.
@@ -199,7 +250,7 @@ template <int count> void glideGroups (GlidingGroups& glide, int n) noexcept
     {
         for (int j = 0; j < count; ++j)
         {
-            value[j] = _mm_add_ps (value[j], _mm_mul_ps (_mm_sub_ps (target[j], value[j]), coefficient[j]));
+            value[j] = DriftGlides::glide (value[j], target[j], coefficient[j]);
             _mm_storeu_ps (glide.drift[j][i], value[j]);
         }
     }
@@ -217,34 +268,20 @@ void stepDrifts (const DriftGroup* groups, int numGroups, int n) noexcept
 
     for (int g = 0; g < numGroups; ++g)
     {
-        // Unused lanes never count down to a new target.
-        alignas (16) float v[4] {}, t[4] {};
-        alignas (16) int c[4] { 1 << 30, 1 << 30, 1 << 30, 1 << 30 };
-
-        for (int k = 0; k < groups[g].numVoices; ++k)
-        {
-            const auto& voice = groups[g].voices[k];
-            v[k] = voice.value;
-            t[k] = voice.target;
-            c[k] = voice.countdown;
-        }
-
-        value[g] = _mm_load_ps (v);
-        target[g] = _mm_load_ps (t);
-        countdown[g] = _mm_load_si128 (reinterpret_cast<const __m128i*> (c));
-        coefficient[g] = _mm_set1_ps (groups[g].voices[0].coefficient);
+        const auto state = loadGroup (groups[g]);
+        value[g] = state.value;
+        target[g] = state.target;
+        coefficient[g] = state.coefficient;
+        countdown[g] = state.countdown;
     }
 
-    // A group that sounds throughout and reaches no new target in this chunk
-    // only glides; those glide side by side without the countdown work.
+    // Those that only glide do so side by side without the countdown work.
     int gliding[maxGroups], numGliding = 0;
     bool glides[maxGroups];
 
     for (int g = 0; g < numGroups; ++g)
     {
-        alignas (16) int c[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (c), countdown[g]);
-        glides[g] = groups[g].allActive && std::min (std::min (c[0], c[1]), std::min (c[2], c[3])) > n;
+        glides[g] = onlyGlides (groups[g], countdown[g], n);
 
         if (glides[g])
             gliding[numGliding++] = g;
@@ -315,25 +352,50 @@ void stepDrifts (const DriftGroup* groups, int numGroups, int n) noexcept
                 countdown[g] = _mm_load_si128 (reinterpret_cast<const __m128i*> (c));
             }
 
-            value[g] = _mm_add_ps (value[g], _mm_mul_ps (_mm_sub_ps (target[g], value[g]), coefficient[g]));
+            value[g] = DriftGlides::glide (value[g], target[g], coefficient[g]);
             _mm_storeu_ps (group.drift[i], value[g]);
         }
     }
 
     for (int g = 0; g < numGroups; ++g)
+        storeGroup (groups[g], { value[g], target[g], coefficient[g], countdown[g] });
+}
+
+bool DriftGlides::load (const DriftGroup* groupsToStep, int count, int samples) noexcept
+{
+    for (int g = 0; g < maxGroups; ++g)
+        value[g] = target[g] = coefficient[g] = _mm_setzero_ps();
+
+    for (int g = 0; g < count; ++g)
     {
-        alignas (16) float v[4], t[4];
-        alignas (16) int c[4];
+        const auto state = loadGroup (groupsToStep[g]);
+
+        if (! onlyGlides (groupsToStep[g], state.countdown, samples))
+            return false;
+
+        value[g] = state.value;
+        target[g] = state.target;
+        coefficient[g] = state.coefficient;
+    }
+
+    groups = groupsToStep;
+    numGroups = count;
+    n = samples;
+    return true;
+}
+
+void DriftGlides::store() const noexcept
+{
+    for (int g = 0; g < numGroups; ++g)
+    {
+        alignas (16) float v[4];
         _mm_store_ps (v, value[g]);
-        _mm_store_ps (t, target[g]);
-        _mm_store_si128 (reinterpret_cast<__m128i*> (c), countdown[g]);
 
         for (int k = 0; k < groups[g].numVoices; ++k)
         {
             auto& voice = groups[g].voices[k];
             voice.value = v[k];
-            voice.target = t[k];
-            voice.countdown = c[k];
+            voice.countdown -= n;
         }
     }
 }

@@ -3,6 +3,10 @@
 #include "dsp/SimdLevel.h"
 #include "dsp/VeruriVoices.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 // One band and channel's delay reads for a chunk, summed over its voices in
 // voice order. The per-sample inputs are arrays indexed by sample; the ring
 // must repeat its first three samples after its end (see DelayLine).
@@ -58,3 +62,38 @@ struct DriftGroup
 
 // Steps several groups side by side, so their one-pole chains overlap.
 void stepDrifts (const DriftGroup* groups, int numGroups, int n) noexcept;
+
+#if defined(__SSE2__) || defined(_M_X64)
+// The drift generators of groups that only glide for the next n samples
+// (sounding throughout, no new target due), one step() per sample, so that
+// callers can interleave them with other work. step() takes every group
+// side by side, unused ones as zeros, so their chains overlap.
+class DriftGlides
+{
+public:
+    static constexpr int maxGroups = 2 * numBands;
+
+    // False unless every group only glides for n samples.
+    bool load (const DriftGroup* groups, int numGroups, int n) noexcept;
+
+    [[gnu::always_inline]] void step() noexcept
+    {
+        for (int g = 0; g < maxGroups; ++g)
+            value[g] = glide (value[g], target[g], coefficient[g]);
+    }
+
+    // The values to the generators, their countdowns n samples on.
+    void store() const noexcept;
+
+    // VeruriVoice::stepDrift's one-pole on four voices.
+    static __m128 glide (__m128 value, __m128 target, __m128 coefficient) noexcept
+    {
+        return _mm_add_ps (value, _mm_mul_ps (_mm_sub_ps (target, value), coefficient));
+    }
+
+private:
+    __m128 value[maxGroups], target[maxGroups], coefficient[maxGroups];
+    const DriftGroup* groups = nullptr;
+    int numGroups = 0, n = 0;
+};
+#endif
