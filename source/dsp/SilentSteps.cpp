@@ -4,14 +4,64 @@
 #include "dsp/BloomSilence.h"
 #include "dsp/PhaseSteps.h"
 
+#if OSTREL_WIDE_KERNELS
+#include <immintrin.h>
+#endif
+
 namespace
 {
-template <class Floor, bool withBloom>
-[[gnu::always_inline]] inline void stepTogether (Modulation& modulation, Bloom& bloom, DriftGlides& glides,
+// DriftGlides::step on its own registers.
+struct NarrowGlides
+{
+    explicit NarrowGlides (DriftGlides& d) noexcept : glides (d) {}
+    [[gnu::always_inline]] void step() noexcept { glides.step(); }
+    void store() noexcept {}
+
+    DriftGlides& glides;
+};
+
+#if OSTREL_WIDE_KERNELS
+// DriftGlides::step with two groups to a 256-bit register: the same
+// arithmetic per lane in half the instructions.
+struct WideGlides
+{
+    static constexpr int pairs = DriftGlides::maxGroups / 2;
+
+    OSTREL_TARGET_AVX explicit WideGlides (DriftGlides& d) noexcept : glides (d)
+    {
+        for (int p = 0; p < pairs; ++p)
+        {
+            value[p] = _mm256_load_ps (reinterpret_cast<const float*> (d.value + 2 * p));
+            target[p] = _mm256_load_ps (reinterpret_cast<const float*> (d.target + 2 * p));
+            coefficient[p] = _mm256_load_ps (reinterpret_cast<const float*> (d.coefficient + 2 * p));
+        }
+    }
+
+    OSTREL_TARGET_AVX void step() noexcept
+    {
+        for (int p = 0; p < pairs; ++p)
+            value[p] = _mm256_add_ps (value[p],
+                                      _mm256_mul_ps (_mm256_sub_ps (target[p], value[p]), coefficient[p]));
+    }
+
+    OSTREL_TARGET_AVX void store() noexcept
+    {
+        for (int p = 0; p < pairs; ++p)
+            _mm256_store_ps (reinterpret_cast<float*> (glides.value + 2 * p), value[p]);
+    }
+
+    DriftGlides& glides;
+    __m256 value[pairs], target[pairs], coefficient[pairs];
+};
+#endif
+
+template <class Floor, class Glides, bool withBloom>
+[[gnu::always_inline]] inline void stepTogether (Modulation& modulation, Bloom& bloom, DriftGlides& driftGlides,
                                                  int n) noexcept
 {
     PhaseSteps<Floor> phases (modulation);
     BloomSilence swell (bloom);
+    Glides glides (driftGlides);
 
     for (int i = 0; i < n; ++i)
     {
@@ -30,6 +80,7 @@ template <class Floor, bool withBloom>
     }
 
     phases.storeInto (modulation);
+    glides.store();
 
     if constexpr (withBloom)
         swell.storeInto (bloom);
@@ -38,18 +89,18 @@ template <class Floor, bool withBloom>
 void stepTogetherNarrow (Modulation& modulation, Bloom& bloom, DriftGlides& glides, int n) noexcept
 {
     if (bloom.silenceSettled)
-        stepTogether<TruncatingFloor, false> (modulation, bloom, glides, n);
+        stepTogether<TruncatingFloor, NarrowGlides, false> (modulation, bloom, glides, n);
     else
-        stepTogether<TruncatingFloor, true> (modulation, bloom, glides, n);
+        stepTogether<TruncatingFloor, NarrowGlides, true> (modulation, bloom, glides, n);
 }
 
 #if OSTREL_WIDE_KERNELS
-OSTREL_TARGET_SSE41 void stepTogetherWide (Modulation& modulation, Bloom& bloom, DriftGlides& glides, int n) noexcept
+OSTREL_TARGET_AVX void stepTogetherWide (Modulation& modulation, Bloom& bloom, DriftGlides& glides, int n) noexcept
 {
     if (bloom.silenceSettled)
-        stepTogether<Sse41Floor, false> (modulation, bloom, glides, n);
+        stepTogether<Sse41Floor, WideGlides, false> (modulation, bloom, glides, n);
     else
-        stepTogether<Sse41Floor, true> (modulation, bloom, glides, n);
+        stepTogether<Sse41Floor, WideGlides, true> (modulation, bloom, glides, n);
 }
 #endif
 } // namespace

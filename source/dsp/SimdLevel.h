@@ -13,8 +13,9 @@ enum class SimdLevel
 #define OSTREL_WIDE_KERNELS 1
 #define OSTREL_TARGET_AVX2_FMA __attribute__ ((target ("avx2,fma")))
 // For code whose results must equal the SSE2 code's bit for bit: no fused
-// multiply-adds, only exact instructions such as floor.
+// multiply-adds, only exact instructions such as floor, and wider registers.
 #define OSTREL_TARGET_SSE41 __attribute__ ((target ("sse4.1")))
+#define OSTREL_TARGET_AVX __attribute__ ((target ("avx")))
 #else
 #define OSTREL_WIDE_KERNELS 0
 #endif

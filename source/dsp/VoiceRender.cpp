@@ -185,19 +185,17 @@ struct GroupState
 
 GroupState loadGroup (const DriftGroup& group) noexcept
 {
-    alignas (16) float v[4] {}, t[4] {};
-    alignas (16) int c[4] { 1 << 30, 1 << 30, 1 << 30, 1 << 30 };
+    // Built from scalars in registers: vector loads of just-written arrays
+    // would wait for the stores to drain.
+    const auto& v = group.voices;
+    const auto used = group.numVoices;
+    const auto value = [&] (int k) { return k < used ? v[k].value : 0.0f; };
+    const auto target = [&] (int k) { return k < used ? v[k].target : 0.0f; };
+    const auto countdown = [&] (int k) { return k < used ? v[k].countdown : 1 << 30; };
 
-    for (int k = 0; k < group.numVoices; ++k)
-    {
-        const auto& voice = group.voices[k];
-        v[k] = voice.value;
-        t[k] = voice.target;
-        c[k] = voice.countdown;
-    }
-
-    return { _mm_load_ps (v), _mm_load_ps (t), _mm_set1_ps (group.voices[0].coefficient),
-             _mm_load_si128 (reinterpret_cast<const __m128i*> (c)) };
+    return { _mm_setr_ps (value (0), value (1), value (2), value (3)),
+             _mm_setr_ps (target (0), target (1), target (2), target (3)), _mm_set1_ps (v[0].coefficient),
+             _mm_setr_epi32 (countdown (0), countdown (1), countdown (2), countdown (3)) };
 }
 
 void storeGroup (const DriftGroup& group, const GroupState& state) noexcept
@@ -363,7 +361,7 @@ void stepDrifts (const DriftGroup* groups, int numGroups, int n) noexcept
 
 bool DriftGlides::load (const DriftGroup* groupsToStep, int count, int samples) noexcept
 {
-    for (int g = 0; g < maxGroups; ++g)
+    for (int g = count; g < maxGroups; ++g)
         value[g] = target[g] = coefficient[g] = _mm_setzero_ps();
 
     for (int g = 0; g < count; ++g)

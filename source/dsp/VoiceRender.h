@@ -91,8 +91,10 @@ public:
         return _mm_add_ps (value, _mm_mul_ps (_mm_sub_ps (target, value), coefficient));
     }
 
+    // One group's voices per register; wider code may step two at a time.
+    alignas (32) __m128 value[maxGroups], target[maxGroups], coefficient[maxGroups];
+
 private:
-    __m128 value[maxGroups], target[maxGroups], coefficient[maxGroups];
     const DriftGroup* groups = nullptr;
     int numGroups = 0, n = 0;
 };
