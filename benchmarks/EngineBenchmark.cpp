@@ -32,7 +32,7 @@ enum class Setting
 // evaluation the tests compare against runs too, so one run shows the
 // optimised engine's speed-up as a ratio.
 template <typename Renderer>
-void render (benchmark::State& state, Setting setting, double sampleRate)
+void render (benchmark::State& state, Setting setting, double sampleRate, SimdLevel level = widestSimdLevel())
 {
     constexpr int blockSize = 512;
     const auto channels = setting == Setting::mono ? 1 : 2;
@@ -51,7 +51,10 @@ void render (benchmark::State& state, Setting setting, double sampleRate)
     PublishedValues published;
     auto engine = makeRenderer<Renderer> (parameters, published);
     if constexpr (std::is_same_v<Renderer, ChorusEngine>)
+    {
+        engine.limitSimdLevel (level);
         engine.prepare (sampleRate, blockSize);
+    }
     else
         engine.prepare (sampleRate);
 
@@ -112,6 +115,12 @@ void engine (benchmark::State& state, Setting setting, double sampleRate)
     render<ChorusEngine> (state, setting, sampleRate);
 }
 
+// The engine held to its SSE2 code, as on processors without AVX2.
+void engine_sse2 (benchmark::State& state, Setting setting, double sampleRate)
+{
+    render<ChorusEngine> (state, setting, sampleRate, SimdLevel::sse2);
+}
+
 void straightforward (benchmark::State& state, Setting setting, double sampleRate)
 {
     render<ReferenceChorus> (state, setting, sampleRate);
@@ -124,6 +133,8 @@ BENCHMARK_CAPTURE (engine, defaults_48k_mono, Setting::mono, 48000.0);
 BENCHMARK_CAPTURE (engine, defaults_96k_stereo, Setting::defaults, 96000.0);
 BENCHMARK_CAPTURE (engine, silent_48k_stereo, Setting::silent, 48000.0);
 BENCHMARK_CAPTURE (engine, silent_all_bands_full_48k_stereo, Setting::silentAllBandsFull, 48000.0);
+BENCHMARK_CAPTURE (engine_sse2, defaults_48k_stereo, Setting::defaults, 48000.0);
+BENCHMARK_CAPTURE (engine_sse2, silent_48k_stereo, Setting::silent, 48000.0);
 BENCHMARK_CAPTURE (straightforward, defaults_48k_stereo, Setting::defaults, 48000.0);
 BENCHMARK_CAPTURE (straightforward, all_bands_full_48k_stereo, Setting::allBandsFull, 48000.0);
 
