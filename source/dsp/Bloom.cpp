@@ -26,21 +26,8 @@ void Bloom::prepare (float sampleRate) noexcept
     silenceSettled = false;
 }
 
-float Bloom::attackMeasure() const noexcept
+float Bloom::attackOfRatio (float ratio) noexcept
 {
-    if (! (envFast > attackFloor))
-        return 0.0f;
-
-    const auto ratio = (envFast + 1e-12f) / (envSlow + 1e-12f);
-
-    // The logarithm only matters between 1.5 dB and 7.5 dB; outside these
-    // ratios (chosen with margin) it would give exactly 0 or 1.
-    if (ratio <= 1.4125f)
-        return 0.0f;
-
-    if (ratio >= 5.63f)
-        return 1.0f;
-
     const auto r = 10.0f * std::log10 (ratio);
     const auto t = (r - 1.5f) / 6.0f;
     return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);

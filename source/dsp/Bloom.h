@@ -62,5 +62,24 @@ private:
         return attackMeasure();
     }
 
-    float attackMeasure() const noexcept;
+    float attackMeasure() const noexcept
+    {
+        if (! (envFast > attackFloor))
+            return 0.0f;
+
+        const auto ratio = (envFast + 1e-12f) / (envSlow + 1e-12f);
+
+        // The logarithm only matters between 1.5 dB and 7.5 dB; outside these
+        // ratios (chosen with margin) it would give exactly 0 or 1.
+        if (ratio <= 1.4125f)
+            return 0.0f;
+
+        if (ratio >= 5.63f)
+            return 1.0f;
+
+        return attackOfRatio (ratio);
+    }
+
+    // The attack measure of an envelope ratio within the logarithm's range.
+    static float attackOfRatio (float ratio) noexcept;
 };
