@@ -110,25 +110,51 @@ void stepSilence (Modulation& modulation, Bloom& bloom, const DriftGroup* groups
                   SimdLevel level, const SilenceRuns& runs) noexcept
 {
 #if defined(__SSE2__) || defined(_M_X64)
-    // Mostly the drift generators only glide; where one reaches a new target
-    // in this stretch, the stages take their own turns below.
-    DriftGlides glides;
-
-    if (glides.load (groups, numGroups, n))
+    // Mostly the drift generators only glide; a sample where one reaches a
+    // new target takes the stages' own paths.
+    for (int done = 0; done < n;)
     {
+        DriftGlides glides;
+
+        if (const auto gliding = glides.load (groups, numGroups, n - done); gliding > 0)
+        {
 #if OSTREL_WIDE_KERNELS
-        if (level != SimdLevel::sse2)
-            stepTogetherWide (modulation, bloom, glides, n);
-        else
+            if (level != SimdLevel::sse2)
+                stepTogetherWide (modulation, bloom, glides, gliding);
+            else
 #endif
-            stepTogetherNarrow (modulation, bloom, glides, n);
+                stepTogetherNarrow (modulation, bloom, glides, gliding);
 
-        glides.store();
-        return;
+            glides.store();
+            done += gliding;
+            continue;
+        }
+
+        // One sample the long way, or the rest where a group does not sound
+        // throughout (an amount fading across silence).
+        auto allActive = true;
+
+        for (int g = 0; g < numGroups; ++g)
+            allActive &= groups[g].allActive;
+
+        const auto length = allActive ? 1 : n - done;
+        DriftGroup from[DriftGlides::maxGroups];
+
+        for (int g = 0; g < numGroups; ++g)
+        {
+            from[g] = groups[g];
+            from[g].active += done;
+            from[g].drift += done;
+        }
+
+        stepDrifts (from, numGroups, length);
+        modulation.advanceChunk (length, runs.lfoPhase, runs.shimmerPhase, level);
+        bloom.detectSilence (length);
+        done += length;
     }
-#endif
-
+#else
     stepDrifts (groups, numGroups, n);
     modulation.advanceChunk (n, runs.lfoPhase, runs.shimmerPhase, level);
     bloom.detectSilence (n);
+#endif
 }

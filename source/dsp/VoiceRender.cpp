@@ -359,17 +359,24 @@ void stepDrifts (const DriftGroup* groups, int numGroups, int n) noexcept
         storeGroup (groups[g], { value[g], target[g], coefficient[g], countdown[g] });
 }
 
-bool DriftGlides::load (const DriftGroup* groupsToStep, int count, int samples) noexcept
+int DriftGlides::load (const DriftGroup* groupsToStep, int count, int maxSamples) noexcept
 {
     for (int g = count; g < maxGroups; ++g)
         value[g] = target[g] = coefficient[g] = _mm_setzero_ps();
+
+    auto samples = maxSamples;
 
     for (int g = 0; g < count; ++g)
     {
         const auto state = loadGroup (groupsToStep[g]);
 
-        if (! onlyGlides (groupsToStep[g], state.countdown, samples))
-            return false;
+        // A countdown of c reaches its new target on the c-th step.
+        alignas (16) int c[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (c), state.countdown);
+        samples = std::min ({ samples, c[0] - 1, c[1] - 1, c[2] - 1, c[3] - 1 });
+
+        if (! groupsToStep[g].allActive || samples <= 0)
+            return 0;
 
         value[g] = state.value;
         target[g] = state.target;
@@ -379,7 +386,7 @@ bool DriftGlides::load (const DriftGroup* groupsToStep, int count, int samples) 
     groups = groupsToStep;
     numGroups = count;
     n = samples;
-    return true;
+    return samples;
 }
 
 void DriftGlides::store() const noexcept

@@ -64,17 +64,19 @@ struct DriftGroup
 void stepDrifts (const DriftGroup* groups, int numGroups, int n) noexcept;
 
 #if defined(__SSE2__) || defined(_M_X64)
-// The drift generators of groups that only glide for the next n samples
-// (sounding throughout, no new target due), one step() per sample, so that
-// callers can interleave them with other work. step() takes every group
-// side by side, unused ones as zeros, so their chains overlap.
+// The drift generators of groups that sound throughout, for as long as they
+// only glide (no new target due), one step() per sample, so that callers
+// can interleave them with other work. step() takes every group side by
+// side, unused ones as zeros, so their chains overlap.
 class DriftGlides
 {
 public:
     static constexpr int maxGroups = 2 * numBands;
 
-    // False unless every group only glides for n samples.
-    bool load (const DriftGroup* groups, int numGroups, int n) noexcept;
+    // Returns for how many samples, up to maxSamples, every group only
+    // glides from here: 0 where one reaches a new target at once or does
+    // not sound throughout.
+    int load (const DriftGroup* groups, int numGroups, int maxSamples) noexcept;
 
     [[gnu::always_inline]] void step() noexcept
     {
@@ -82,7 +84,8 @@ public:
             value[g] = glide (value[g], target[g], coefficient[g]);
     }
 
-    // The values to the generators, their countdowns n samples on.
+    // The values to the generators, their countdowns as many samples on as
+    // load() returned.
     void store() const noexcept;
 
     // VeruriVoice::stepDrift's one-pole on four voices.
