@@ -138,6 +138,11 @@ const Script scripts[] {
       nullptr },
     { "oneChannelStirsTheOther", 2, 512, seconds (4.0),
       [] (int c, int n) { return n < seconds (0.5) || (c == 1 && n == seconds (3.0) + 300) ? 0.25f : 0.0f; }, nullptr },
+    // Long enough for Bloom's envelopes to empty and its swell to come to
+    // rest (the slowest, LOW's, stalls on the float grid after about 9 s),
+    // after which its steps are skipped.
+    { "longSilence", 2, 512, seconds (34.0),
+      [] (int c, int n) { return chordWithGaps (c, n, seconds (1.0), seconds (33.0) + 250); }, nullptr },
     { "monoWithTheLowBand", 1, 256, seconds (5.0),
       [] (int c, int n) { return chordWithGaps (c, n, seconds (1.0) + 19, seconds (4.0) + 200); }, nullptr },
     { "automationDuringSilence", 2, 512, seconds (6.0),
