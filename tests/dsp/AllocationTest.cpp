@@ -131,6 +131,42 @@ TEST (RealTimeSafety, engineAllocatesNothingWhileRendering)
             }
 }
 
+TEST (RealTimeSafety, engineAllocatesNothingFallingIdleAndWakingUp)
+{
+    EngineTestParameters params;
+    params.set (ParamIDs::amtLow, 0.5f);
+    params.set (ParamIDs::bloomOn, 1.0f);
+    PublishedValues published;
+    ChorusEngine engine (params.pointers(), published);
+
+    for (auto level : { SimdLevel::sse2, SimdLevel::avx2Fma })
+    {
+        engine.limitSimdLevel (level);
+        engine.prepare (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        auto wasIdle = false;
+
+        CountAllocations counter;
+        // Half a second of chord, three of silence (idle from about one),
+        // automation while idle, then the chord again.
+        for (int i = 0; i < 200; ++i)
+        {
+            params.set (ParamIDs::rate, i < 100 ? 1.0f : 2.0f);
+            buffer.clear();
+
+            if (i < 47 || i >= 190)
+                fillChord (buffer, 2, i * 512, 48000.0);
+
+            engine.renderBlock (buffer, 2, 2);
+            wasIdle |= engine.isIdle();
+        }
+
+        ASSERT_EQ (counter.count(), 0) << simdLevelName (engine.getSimdLevel());
+        EXPECT_TRUE (wasIdle);
+        EXPECT_FALSE (engine.isIdle());
+    }
+}
+
 TEST (RealTimeSafety, processorAllocatesNothingInItsProcessEntries)
 {
     OstrelVeruriProcessor processor;
