@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 TEST (Processor, fixedAnswersToTheHost)
 {
     OstrelVeruriProcessor p;
@@ -95,4 +98,64 @@ TEST (Processor, hostBypassSettlesOnTheInputExactly)
             for (int n = 0; n < 256; ++n)
                 ASSERT_EQ (buffer.getSample (ch, n), input.getSample (ch, n));
     }
+}
+
+TEST (Processor, bypassAroundAnIdleEngineSoundsAsAroundAnAwakeOne)
+{
+    // The engine falls idle in exact silence. The same script with 1e-30 in
+    // place of the silence keeps a second one awake; bypass goes on while
+    // idle, the chord returns bypassed, and bypass comes off again.
+    OstrelVeruriProcessor idle, awake;
+    juce::MidiBuffer midi;
+
+    for (auto* p : { &idle, &awake })
+    {
+        p->setPlayConfigDetails (2, 2, 48000.0, 512);
+        p->prepareToPlay (48000.0, 512);
+    }
+
+    juce::AudioBuffer<float> a (2, 512), b (2, 512);
+    auto worst = 0.0f, worstBypassed = 0.0f;
+
+    for (int block = 0; block < 340; ++block)
+    {
+        const auto sounding = block < 47 || block >= 250;
+        const auto bypassed = block >= 150 && block < 290;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < 512; ++n)
+            {
+                const auto t = (double) (block * 512 + n) / 48000.0;
+                const auto x = sounding ? (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * t)) : 0.0f;
+                a.setSample (ch, n, x);
+                b.setSample (ch, n, x != 0.0f ? x : 1e-30f);
+            }
+
+        const auto input = a;
+
+        if (bypassed)
+        {
+            idle.processBlockBypassed (a, midi);
+            awake.processBlockBypassed (b, midi);
+        }
+        else
+        {
+            idle.processBlock (a, midi);
+            awake.processBlock (b, midi);
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < 512; ++n)
+            {
+                worst = std::max (worst, std::abs (a.getSample (ch, n) - b.getSample (ch, n)));
+
+                // Bypass settled (20 ms in): the input exactly.
+                if (bypassed && block >= 152)
+                    worstBypassed = std::max (worstBypassed, std::abs (a.getSample (ch, n) - input.getSample (ch, n)));
+            }
+    }
+
+    // An ulp where the awake one's 1e-30 tips a fused multiply-add's rounding.
+    EXPECT_LE (worst, 1e-7f);
+    EXPECT_EQ (worstBypassed, 0.0f);
 }
