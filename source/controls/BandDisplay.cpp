@@ -1,6 +1,7 @@
 #include "controls/BandDisplay.h"
 
 #include "dsp/BandSpecs.h"
+#include "editor/Typography.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 
@@ -22,7 +23,11 @@ juce::String bandName (int band)
 }
 } // namespace
 
-BandDisplay::BandDisplay (OstrelVeruriProcessor& processorToShow) : processor (processorToShow)
+BandDisplay::BandDisplay (OstrelVeruriProcessor& processorToShow) :
+    processor (processorToShow), gridFont (Typography::makeFont (7.5f, Typography::regular, 0.0f)),
+    nameFont (Typography::makeFont (10.26f, Typography::medium, 0.084f)),
+    rateFont (Typography::makeFont (8.0f, Typography::regular, 0.02f)),
+    pillFont (Typography::makeFont (8.0f, Typography::regular, 0.0f))
 {
     for (size_t i = 0; i < params.size (); ++i)
         params[i] = processor.apvts.getParameter (parameterIds[i]);

@@ -3,6 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/PixelLayer.h"
+#include "editor/Typography.h"
+
 #include <array>
 #include <atomic>
 
@@ -40,6 +43,13 @@ public:
     // The band under the position in the caption strip or the plot, or -1.
     int bandAt (juce::Point<float> position) const;
 
+    // On, the display draws its parent's picture beneath itself together with
+    // what never moves (panel, grid, captions) into a pixel layer, copied on
+    // every repaint, and says it is opaque, so nothing is painted beneath it.
+    // The parent must be opaque and its paint must draw what lies there.
+    void setPaintsOwnBackdrop (bool shouldPaint);
+    int stillLayerDrawCount () const noexcept { return stillLayer.timesDrawn (); }
+
 private:
     static constexpr int numSplits = 3;
     static constexpr int firstAmount = numSplits;
@@ -53,9 +63,42 @@ private:
     void updateHover (juce::Point<float> position);
     juce::RangedAudioParameter* draggedParameter () const;
 
-    void paintBand (juce::Graphics& g, int band, float left, float right, float depth, float lush) const;
-    void paintCaption (juce::Graphics& g, int band, float left, float right, float rate, float spread) const;
-    void paintDivider (juce::Graphics& g, int split, float x) const;
+    // What one paint reads, once.
+    struct Frame
+    {
+        juce::Rectangle<float> plot;
+        std::array<float, 5> edges; // plot left, the three dividers, plot right
+        std::array<float, 4> amounts;
+        float depth, lush, rate, spread;
+    };
+
+    // The shapes of a band's waves, kept while the band does not move.
+    struct BandArt
+    {
+        std::array<float, 10> key{};
+        bool made = false;
+        juce::Path area;
+        std::array<juce::Path, 3> voices;
+        juce::Path main;
+    };
+
+    // A divider's line, pill and value, kept while it stays where it is.
+    struct DividerArt
+    {
+        std::array<float, 5> key{};
+        bool made = false;
+        juce::Path line;
+        juce::Path pill;
+        juce::Path outline;
+        Typography::TextLine value;
+    };
+
+    Frame readFrame () const;
+    void paintBackdrop (juce::Graphics& g);
+    void paintStill (juce::Graphics& g, const Frame& frame) const;
+    void paintBand (juce::Graphics& g, int band, const Frame& frame);
+    void paintCaption (juce::Graphics& g, int band, const Frame& frame) const;
+    void paintDivider (juce::Graphics& g, int split, const Frame& frame);
 
     OstrelVeruriProcessor& processor;
 
@@ -73,6 +116,17 @@ private:
     int dragSplit = -1;
     int dragBand = -1;
     float dragStartValue = 0.0f;
+
+    const juce::Font gridFont;
+    const juce::Font nameFont;
+    const juce::Font rateFont;
+    const juce::Font pillFont;
+
+    PixelLayer stillLayer;
+    std::array<float, 9> stillKey{};
+    std::array<BandArt, 4> bandArt;
+    std::array<DividerArt, 3> dividerArt;
+    juce::Path wave;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandDisplay)
 };

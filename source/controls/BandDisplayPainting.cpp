@@ -54,18 +54,90 @@ void buildWavePath (juce::Path& path, const Wave& wave, float phaseShift, float 
 }
 } // namespace
 
+BandDisplay::Frame BandDisplay::readFrame () const
+{
+    Frame frame;
+    frame.plot = plotArea ();
+    frame.edges = { plotLeft, xForFrequency (splitFrequency (0)), xForFrequency (splitFrequency (1)),
+                    xForFrequency (splitFrequency (2)), frame.plot.getRight () };
+    for (int b = 0; b < numBands; ++b)
+        frame.amounts[(size_t)b] = params[(size_t)(firstAmount + b)]->getValue ();
+    frame.depth = depthValue->load ();
+    frame.lush = lushValue->load ();
+    frame.rate = rateValue->load ();
+    frame.spread = spreadValue->load ();
+    return frame;
+}
+
+void BandDisplay::setPaintsOwnBackdrop (bool shouldPaint)
+{
+    setOpaque (shouldPaint);
+    stillLayer.release ();
+    repaint ();
+}
+
 void BandDisplay::paint (juce::Graphics& g)
+{
+    const auto frame = readFrame ();
+
+    if (! isOpaque ())
+    {
+        paintStill (g, frame);
+        for (int b = 0; b < numBands; ++b)
+            paintBand (g, b, frame);
+        for (int b = 0; b < numBands; ++b)
+            paintCaption (g, b, frame);
+        for (int i = 0; i < numSplits; ++i)
+            paintDivider (g, i, frame);
+        return;
+    }
+
+    // The captions sit above the plot, where no band draws, so they can join
+    // the layer; the dividers cross the bands and are drawn over them.
+    const std::array<float, 9> key{ frame.edges[1],   frame.edges[2],   frame.edges[3],   frame.amounts[0],
+                                    frame.amounts[1], frame.amounts[2], frame.amounts[3], frame.rate,
+                                    frame.spread };
+    if (key != stillKey)
+    {
+        stillKey = key;
+        stillLayer.invalidate ();
+    }
+
+    auto paintLayer = [&] (juce::Graphics& layer)
+    {
+        paintBackdrop (layer);
+        paintStill (layer, frame);
+        for (int b = 0; b < numBands; ++b)
+            paintCaption (layer, b, frame);
+    };
+
+    if (! stillLayer.paint (g, getLocalBounds (), paintLayer))
+        paintLayer (g);
+
+    for (int b = 0; b < numBands; ++b)
+        paintBand (g, b, frame);
+    for (int i = 0; i < numSplits; ++i)
+        paintDivider (g, i, frame);
+}
+
+void BandDisplay::paintBackdrop (juce::Graphics& g)
+{
+    if (auto* parent = getParentComponent ())
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setOrigin (-getPosition ());
+        parent->paint (g);
+    }
+}
+
+void BandDisplay::paintStill (juce::Graphics& g, const Frame& frame) const
 {
     auto w = (float)getWidth ();
     auto h = (float)getHeight ();
-    auto plot = plotArea ();
-    auto bottom = plot.getBottom ();
-    auto right = plot.getRight ();
+    auto bottom = frame.plot.getBottom ();
 
     g.setColour (juce::Colours::black.withAlpha (0.36f));
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 7.0f);
-
-    auto gridFont = Typography::makeFont (7.5f, Typography::regular, 0.0f);
 
     for (auto hz : gridFrequencies)
     {
@@ -77,35 +149,18 @@ void BandDisplay::paint (juce::Graphics& g)
     }
 
     g.setColour (juce::Colours::white.withAlpha (0.05f));
-    g.drawHorizontalLine (juce::roundToInt (bottom), plotLeft, right);
-
-    std::array<float, numSplits + 2> edges{ plotLeft, xForFrequency (splitFrequency (0)),
-                                            xForFrequency (splitFrequency (1)), xForFrequency (splitFrequency (2)),
-                                            right };
-
-    auto depth = depthValue->load ();
-    auto lush = lushValue->load ();
-
-    for (int b = 0; b < numBands; ++b)
-        paintBand (g, b, edges[(size_t)b], edges[(size_t)b + 1], depth, lush);
-
-    auto rate = rateValue->load ();
-    auto spread = spreadValue->load ();
-
-    for (int b = 0; b < numBands; ++b)
-        paintCaption (g, b, edges[(size_t)b], edges[(size_t)b + 1], rate, spread);
-
-    for (int i = 0; i < numSplits; ++i)
-        paintDivider (g, i, edges[(size_t)i + 1]);
+    g.drawHorizontalLine (juce::roundToInt (bottom), plotLeft, frame.plot.getRight ());
 }
 
-void BandDisplay::paintBand (juce::Graphics& g, int band, float left, float right, float depth, float lush) const
+void BandDisplay::paintBand (juce::Graphics& g, int band, const Frame& frame)
 {
-    auto plot = plotArea ();
-    auto bottom = plot.getBottom ();
+    const auto left = frame.edges[(size_t)band];
+    const auto right = frame.edges[(size_t)band + 1];
+    const auto& plot = frame.plot;
+    const auto bottom = plot.getBottom ();
     const auto& spec = bandSpecs[(size_t)band];
-    auto colour = Palette::bandColours[(size_t)band];
-    auto amount = params[(size_t)(firstAmount + band)]->getValue ();
+    const auto colour = Palette::bandColours[(size_t)band];
+    const auto amount = frame.amounts[(size_t)band];
 
     juce::Graphics::ScopedSaveState saved (g);
 
@@ -120,53 +175,72 @@ void BandDisplay::paintBand (juce::Graphics& g, int band, float left, float righ
         g.fillRect (left, plotTop, right - left, plot.getHeight ());
     }
 
-    auto bloom = processor.published.bandBloom[(size_t)band].load ();
-    auto voices = spec.voiceCount;
+    const auto bloom = processor.published.bandBloom[(size_t)band].load ();
+    const auto voices = juce::jlimit (1, 4, spec.voiceCount);
 
-    Wave wave;
-    wave.left = left;
-    wave.right = right;
-    wave.centre = bottom - 4.0f - plot.getHeight () * amount * amountLift;
-    wave.amplitude =
-        ((spec.depthMs / 2.2f) * depth * 13.0f + 2.0f) * juce::jmin (2.5f * amount, 1.0f) * (0.35f + 0.65f * bloom);
-    wave.wavelength = 46.0f + 44.0f / (float)voices;
-    wave.phase = processor.published.bandPhase[(size_t)band].load ();
+    Wave shape;
+    shape.left = left;
+    shape.right = right;
+    shape.centre = bottom - 4.0f - plot.getHeight () * amount * amountLift;
+    shape.amplitude = ((spec.depthMs / 2.2f) * frame.depth * 13.0f + 2.0f) * juce::jmin (2.5f * amount, 1.0f) *
+                      (0.35f + 0.65f * bloom);
+    shape.wavelength = 46.0f + 44.0f / (float)voices;
+    shape.phase = processor.published.bandPhase[(size_t)band].load ();
 
-    juce::Path path;
-    buildWavePath (path, wave, 0.0f, 0.0f);
+    // The waves move with the phase and Bloom; while nothing they depend on
+    // changes (the host stopped, say) their shapes are kept. Strokes are made
+    // as the graphics context makes them, for its pixel scale.
+    const auto scale = g.getInternalContext ().getPhysicalPixelScaleFactor ();
+    const std::array<float, 10> key{ left,   right,   bottom,        shape.centre, shape.amplitude,
+                                     shape.phase, frame.lush, amount, scale,        (float)voices };
+    auto& art = bandArt[(size_t)band];
 
-    auto area = path;
-    area.lineTo (right + wavePointStep, bottom);
-    area.lineTo (left - wavePointStep, bottom);
-    area.closeSubPath ();
-    g.setColour (colour.withAlpha (0.03f + 0.06f * amount));
-    g.fillPath (area);
-
-    juce::Path voicePath;
-    g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.12f + 0.23f * amount)));
-
-    for (int v = 1; v < voices; ++v)
+    if (! art.made || key != art.key)
     {
-        auto position = voices < 2 ? 0.0f : (float)((voices / 2 + v) % voices) * 2.0f / (float)(voices - 1) - 1.0f;
-        buildWavePath (voicePath, wave, (float)v / (float)voices, position * lush * amount * 7.0f);
-        g.strokePath (voicePath, juce::PathStrokeType (1.0f));
+        art.key = key;
+        art.made = true;
+
+        for (int v = 1; v < voices; ++v)
+        {
+            auto position = voices < 2 ? 0.0f : (float)((voices / 2 + v) % voices) * 2.0f / (float)(voices - 1) - 1.0f;
+            buildWavePath (wave, shape, (float)v / (float)voices, position * frame.lush * amount * 7.0f);
+            juce::PathStrokeType (1.0f).createStrokedPath (art.voices[(size_t)v - 1], wave, {}, scale);
+        }
+
+        buildWavePath (wave, shape, 0.0f, 0.0f);
+        juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+            .createStrokedPath (art.main, wave, {}, scale);
+
+        art.area.clear ();
+        art.area.addPath (wave);
+        art.area.lineTo (right + wavePointStep, bottom);
+        art.area.lineTo (left - wavePointStep, bottom);
+        art.area.closeSubPath ();
     }
 
+    g.setColour (colour.withAlpha (0.03f + 0.06f * amount));
+    g.fillPath (art.area);
+
+    g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.12f + 0.23f * amount)));
+    for (int v = 1; v < voices; ++v)
+        g.fillPath (art.voices[(size_t)v - 1]);
+
     g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.45f + 0.55f * amount)));
-    g.strokePath (path, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.fillPath (art.main);
 }
 
-void BandDisplay::paintCaption (juce::Graphics& g, int band, float left, float right, float rate, float spread) const
+void BandDisplay::paintCaption (juce::Graphics& g, int band, const Frame& frame) const
 {
     const auto& spec = bandSpecs[(size_t)band];
-    auto amount = params[(size_t)(firstAmount + band)]->getValue ();
+    const auto left = frame.edges[(size_t)band];
+    const auto right = frame.edges[(size_t)band + 1];
+    auto amount = frame.amounts[(size_t)band];
     auto active = amount > 0.001f;
     auto width = juce::jmax (right - left - 6.0f, 0.0f);
     auto centre = left + 3.0f + width / 2.0f;
 
     g.setColour (Palette::bandColours[(size_t)band].withAlpha (active ? 1.0f : 0.6f));
-    Typography::drawText (g, spec.name, Typography::makeFont (10.26f, Typography::medium, 0.084f), centre, 18.0f,
-                          juce::Justification::horizontallyCentred);
+    Typography::drawText (g, spec.name, nameFont, centre, 18.0f, juce::Justification::horizontallyCentred);
 
     if (width <= 64.0f)
         return;
@@ -175,33 +249,50 @@ void BandDisplay::paintCaption (juce::Graphics& g, int band, float left, float r
 
     if (active)
     {
-        auto bandRate = std::pow (spec.rateScale, 2.0f * spread) * rate;
+        auto bandRate = std::pow (spec.rateScale, 2.0f * frame.spread) * frame.rate;
         text = juce::String (bandRate, bandRate < 1.0f ? 2 : 1) + " Hz  " +
                juce::String (juce::roundToInt (amount * 100.0f)) + "%";
     }
 
     g.setColour (Palette::textDim);
-    Typography::drawText (g, text, Typography::makeFont (8.0f, Typography::regular, 0.02f), centre, 32.0f,
-                          juce::Justification::horizontallyCentred);
+    Typography::drawText (g, text, rateFont, centre, 32.0f, juce::Justification::horizontallyCentred);
 }
 
-void BandDisplay::paintDivider (juce::Graphics& g, int split, float x) const
+void BandDisplay::paintDivider (juce::Graphics& g, int split, const Frame& frame)
 {
-    auto bottom = plotArea ().getBottom ();
-    auto highlighted = split == hoverSplit || split == dragSplit;
-    auto lineColour = Palette::text.withAlpha (highlighted ? 0.85f : 0.35f);
+    const auto x = frame.edges[(size_t)split + 1];
+    const auto bottom = frame.plot.getBottom ();
+    const auto highlighted = split == hoverSplit || split == dragSplit;
+    const auto lineColour = Palette::text.withAlpha (highlighted ? 0.85f : 0.35f);
+    const auto pillTop = bottom - 26.0f;
+    const auto scale = g.getInternalContext ().getPhysicalPixelScaleFactor ();
+    auto& art = dividerArt[(size_t)split];
+
+    // Kept while the divider and its frequency stay where they are.
+    const auto frequency = splitFrequency (split);
+    const std::array<float, 5> key{ x, frequency, bottom, highlighted ? 1.0f : 0.0f, scale };
+    if (! art.made || key != art.key)
+    {
+        art.key = key;
+        art.made = true;
+
+        art.line.clear ();
+        art.line.addLineSegment ({ x, 4.0f, x, bottom }, highlighted ? 1.4f : 1.0f);
+        art.pill.clear ();
+        art.pill.addRoundedRectangle (x - 26.0f, pillTop, 52.0f, 17.0f, 8.5f);
+        juce::Path outline;
+        outline.addRoundedRectangle (x - 25.5f, pillTop + 0.5f, 51.0f, 16.0f, 8.0f);
+        juce::PathStrokeType (1.0f).createStrokedPath (art.outline, outline, {}, scale);
+        art.value = Typography::TextLine (formatFrequency (frequency), pillFont, x, pillTop + 11.5f,
+                                          juce::Justification::horizontallyCentred);
+    }
 
     g.setColour (lineColour);
-    g.drawLine (x, 4.0f, x, bottom, highlighted ? 1.4f : 1.0f);
-
-    auto pillTop = bottom - 26.0f;
+    g.fillPath (art.line);
     g.setColour (Palette::panelDeep);
-    g.fillRoundedRectangle (x - 26.0f, pillTop, 52.0f, 17.0f, 8.5f);
+    g.fillPath (art.pill);
     g.setColour (lineColour);
-    g.drawRoundedRectangle (x - 25.5f, pillTop + 0.5f, 51.0f, 16.0f, 8.0f, 1.0f);
-
+    g.fillPath (art.outline);
     g.setColour (highlighted ? Palette::textBright : Palette::text);
-    Typography::drawText (g, formatFrequency (splitFrequency (split)),
-                          Typography::makeFont (8.0f, Typography::regular, 0.0f), x, pillTop + 11.5f,
-                          juce::Justification::horizontallyCentred);
+    art.value.draw (g);
 }

@@ -50,6 +50,7 @@ void Knob::updateValueText ()
         valueText = parameter->getText (range.convertTo0to1 (range.snapToLegalValue (v)), 32);
     }
 
+    layOutTexts ();
     repaint ();
 }
 
@@ -68,18 +69,35 @@ void Knob::resized ()
 
     slider.setBounds (juce::roundToInt (w * 0.5f - side * 0.5f), juce::roundToInt (top + middle * 0.5f - side * 0.5f),
                       sideInt, sideInt);
+    layOutTexts ();
 }
 
-void Knob::paint (juce::Graphics& g)
+void Knob::layOutTexts ()
 {
     const auto centre = slider.getBounds ().toFloat ().getCentre ();
     const auto baseSize = radius < 20.0f ? 8.2f : (radius < 40.0f ? 9.5f : 11.0f);
 
+    if (captionLine.getText () != label || captionCentre != centre || captionRadius != radius)
+    {
+        captionLine = Typography::TextLine (label, Typography::makeFont (baseSize * 1.14f, Typography::medium, 0.056f),
+                                            centre.x, centre.y - radius * 1.42f - 8.0f,
+                                            juce::Justification::horizontallyCentred);
+        captionCentre = centre;
+        captionRadius = radius;
+        valueLine = {};
+    }
+
+    if (valueLine.getText () != valueText || valueText.isEmpty ())
+        valueLine = Typography::TextLine (valueText, Typography::makeFont (baseSize * 1.12f, Typography::regular, 0.0f),
+                                          centre.x, centre.y + radius * 1.42f + 15.0f,
+                                          juce::Justification::horizontallyCentred);
+}
+
+void Knob::paint (juce::Graphics& g)
+{
     g.setColour (labelColour);
-    Typography::drawText (g, label, Typography::makeFont (baseSize * 1.14f, Typography::medium, 0.056f), centre.x,
-                          centre.y - radius * 1.42f - 8.0f, juce::Justification::horizontallyCentred);
+    captionLine.draw (g);
 
     g.setColour (Palette::text.withAlpha ((juce::uint8)0xe0));
-    Typography::drawText (g, valueText, Typography::makeFont (baseSize * 1.12f, Typography::regular, 0.0f), centre.x,
-                          centre.y + radius * 1.42f + 15.0f, juce::Justification::horizontallyCentred);
+    valueLine.draw (g);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/Typography.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -32,7 +34,15 @@ public:
     float radius = 15.0f;
 
 private:
+    // Caption and value laid out for the current bounds and value, so a
+    // repaint only draws their glyphs.
+    void layOutTexts ();
+
     bool large = false;
+    Typography::TextLine captionLine;
+    Typography::TextLine valueLine;
+    juce::Point<float> captionCentre;
+    float captionRadius = 0.0f;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)

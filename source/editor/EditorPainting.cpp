@@ -64,9 +64,18 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> r, const Theme& theme,
 
 void drawActivityLight (juce::Graphics& g, juce::Point<float> centre, float level)
 {
+    drawActivityRing (g, centre);
+    drawActivityGlow (g, centre, level);
+}
+
+void drawActivityRing (juce::Graphics& g, juce::Point<float> centre)
+{
     g.setColour (Palette::bloom.withAlpha ((juce::uint8)0x59));
     g.drawEllipse (centre.x - 9.0f, centre.y - 9.0f, 18.0f, 18.0f, 1.0f);
+}
 
+void drawActivityGlow (juce::Graphics& g, juce::Point<float> centre, float level)
+{
     if (level > 0.0f)
     {
         g.setColour (atAlpha (Palette::bloom, level * 0.18f));

@@ -32,6 +32,10 @@ float drawTitle (juce::Graphics& g, float x, float baseline, const std::vector<T
 void drawPanel (juce::Graphics& g, juce::Rectangle<float> r, const Theme& theme, const juce::String& title,
                 float cornerSize);
 void drawActivityLight (juce::Graphics& g, juce::Point<float> centre, float level);
+// The light in two parts: the ring, which never changes, then the glow and
+// the core, which follow the level.
+void drawActivityRing (juce::Graphics& g, juce::Point<float> centre);
+void drawActivityGlow (juce::Graphics& g, juce::Point<float> centre, float level);
 void drawWordmark (juce::Graphics& g, juce::Rectangle<float> bounds, const Theme& theme);
 void drawMark (juce::Graphics& g, float x, float y, float size, juce::Colour zigzagColour, juce::Colour curveColour,
                float thickness);

@@ -20,6 +20,12 @@ constexpr std::array<const char*, 4> bandTooltips{
     "Veruri on the mids: the classic stereo chorus.",
     "Veruri on the highs: a quicker, brighter shimmer.",
 };
+
+const EditorPainting::Theme theme{ Palette::panel, Palette::panelDeep, Palette::bloom,     Palette::textBright,
+                                   Palette::text,  Palette::textDim,   Palette::textBright };
+
+constexpr float meterPitch = 18.0f;
+constexpr float meterPillWidth = 12.0f;
 } // namespace
 
 OstrelVeruriEditor::OstrelVeruriEditor (OstrelVeruriProcessor& processorToEdit) :
@@ -40,9 +46,14 @@ OstrelVeruriEditor::OstrelVeruriEditor (OstrelVeruriProcessor& processorToEdit) 
     bloomKnob (processorToEdit.apvts, ParamIDs::bloom, "Amount", true, Palette::bloom), bloomButton ("On"),
     versionTag (Palette::textDim, Palette::textBright, Typography::makeFont (8.0f, Typography::regular, 0.08f))
 {
+    // The background gradient covers every pixel, so nothing beneath the
+    // editor needs painting.
+    setOpaque (true);
+
     addAndMakeVisible (versionTag);
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (bandDisplay);
+    bandDisplay.setPaintsOwnBackdrop (true);
 
     for (size_t b = 0; b < bandKnobs.size (); ++b)
     {
@@ -122,6 +133,17 @@ void OstrelVeruriEditor::resized ()
     bloomButton.setBounds (cx - 34, bloomBox.getY () + 134, 68, 20);
     bloomMeterArea = { (float)(cx - 33), (float)(bloomBox.getY () + 168), 66.0f, 36.0f };
 
+    for (size_t b = 0; b < meterPills.size (); ++b)
+    {
+        const auto x = bloomMeterArea.getX () + meterPitch * (float)b;
+        meterPills[b].clear ();
+        meterPills[b].addRoundedRectangle (x, bloomMeterArea.getY (), meterPillWidth, bloomMeterArea.getHeight (), 6.0f);
+        meterOutlines[b].clear ();
+        meterOutlines[b].addRoundedRectangle (x + 0.5f, bloomMeterArea.getY () + 0.5f, meterPillWidth - 1.0f,
+                                              bloomMeterArea.getHeight () - 1.0f, 5.5f);
+    }
+    meterStrokeScale = 0.0f;
+
     const auto bandBox = bandAmountArea.toNearestInt ();
     const auto bandColumn = juce::jmax (0, bandBox.getWidth () - 24) / 4;
     for (size_t b = 0; b < bandKnobs.size (); ++b)
@@ -137,6 +159,8 @@ void OstrelVeruriEditor::resized ()
         topRow[(size_t)i]->setBounds (x, motionBox.getY () + 18, motionColumn, 94);
         bottomRow[(size_t)i]->setBounds (x, motionBox.getY () + 110, motionColumn, 94);
     }
+
+    layOutRangeCaptions ();
 }
 
 void OstrelVeruriEditor::timerCallback ()
@@ -165,7 +189,10 @@ void OstrelVeruriEditor::timerCallback ()
     }
 
     if (captionChanged)
+    {
+        layOutRangeCaptions ();
         repaint (bandAmountArea.toNearestInt ());
+    }
 
     bloomKnob.setAlpha (bloomButton.getToggleState () ? 1.0f : 0.45f);
 
@@ -206,15 +233,69 @@ juce::String OstrelVeruriEditor::makeBandRangeText (int band) const
     }
 }
 
+void OstrelVeruriEditor::setPixelLayersEnabled (bool enabled)
+{
+    pixelLayersEnabled = enabled;
+    stillLayer.release ();
+    bandDisplay.setPaintsOwnBackdrop (enabled);
+    repaint ();
+}
+
+void OstrelVeruriEditor::layOutRangeCaptions ()
+{
+    const auto font = Typography::makeFont (8.0f, Typography::regular, 0.02f);
+    const auto baseline = bandAmountArea.getY () + bandAmountArea.getHeight () - 30.0f;
+
+    for (size_t b = 0; b < bandKnobs.size (); ++b)
+        rangeCaptionLines[b] =
+            Typography::TextLine (bandRangeText[b], font,
+                                  (float)bandKnobs[b]->getX () + (float)bandKnobs[b]->getWidth () * 0.5f, baseline,
+                                  juce::Justification::horizontallyCentred);
+}
+
 void OstrelVeruriEditor::paint (juce::Graphics& g)
+{
+    // Everything but the light's glow, the meter's levels and the range
+    // captions comes from the layer; they are drawn over it in their places,
+    // where nothing the layer holds is drawn after them.
+    if (pixelLayersEnabled &&
+        stillLayer.paint (g, getLocalBounds (), [this] (juce::Graphics& layer) { paintStill (layer); }))
+    {
+        EditorPainting::drawActivityGlow (g, activityCentre, activityGlow);
+        for (size_t b = 0; b < shownBandBloom.size (); ++b)
+            paintMeterLevel (g, b);
+        paintRangeCaptions (g);
+        return;
+    }
+
+    paintHeader (g);
+    EditorPainting::drawActivityLight (g, activityCentre, activityGlow);
+    paintPanels (g);
+    for (size_t b = 0; b < shownBandBloom.size (); ++b)
+    {
+        paintMeterTrack (g, b);
+        paintMeterLevel (g, b);
+    }
+    paintRangeCaptions (g);
+    paintFooter (g);
+}
+
+void OstrelVeruriEditor::paintStill (juce::Graphics& g)
+{
+    paintHeader (g);
+    EditorPainting::drawActivityRing (g, activityCentre);
+    paintPanels (g);
+    for (size_t b = 0; b < shownBandBloom.size (); ++b)
+        paintMeterTrack (g, b);
+    paintFooter (g);
+}
+
+void OstrelVeruriEditor::paintHeader (juce::Graphics& g) const
 {
     using namespace EditorPainting;
 
     const auto w = (float)getWidth ();
     const auto h = (float)getHeight ();
-
-    const Theme theme{ Palette::panel, Palette::panelDeep, Palette::bloom,     Palette::textBright,
-                       Palette::text,  Palette::textDim,   Palette::textBright };
 
     g.setGradientFill (
         juce::ColourGradient (theme.backgroundTop, 0.0f, 0.0f, theme.backgroundBottom.darker (0.4f), 0.0f, h, false));
@@ -234,52 +315,66 @@ void OstrelVeruriEditor::paint (juce::Graphics& g)
                           juce::Justification::right);
     Typography::drawText (g, "Drag a band up or down to set its amount.", hintFont, w - 84.0f, 57.0f,
                           juce::Justification::right);
+}
 
-    drawActivityLight (g, activityCentre, activityGlow);
+void OstrelVeruriEditor::paintPanels (juce::Graphics& g) const
+{
+    EditorPainting::drawPanel (g, bandAmountArea, theme, "BAND AMOUNT", 10.0f);
+    EditorPainting::drawPanel (g, motionArea, theme, "MOTION", 10.0f);
+    EditorPainting::drawPanel (g, bloomArea, theme, "BLOOM", 10.0f);
+}
 
-    drawPanel (g, bandAmountArea, theme, "BAND AMOUNT", 10.0f);
-    drawPanel (g, motionArea, theme, "MOTION", 10.0f);
-    drawPanel (g, bloomArea, theme, "BLOOM", 10.0f);
+void OstrelVeruriEditor::paintMeterTrack (juce::Graphics& g, size_t band) const
+{
+    g.setColour (Palette::bandColours[band].withAlpha ((juce::uint8)0x0f));
+    g.fillPath (meterPills[band]);
+}
 
+void OstrelVeruriEditor::paintMeterLevel (juce::Graphics& g, size_t band)
+{
+    const auto colour = Palette::bandColours[band];
     const auto bloomOn = bloomButton.getToggleState ();
+    const auto x = bloomMeterArea.getX () + meterPitch * (float)band;
     const auto meterY = bloomMeterArea.getY ();
     const auto meterHeight = bloomMeterArea.getHeight ();
-    for (size_t b = 0; b < shownBandBloom.size (); ++b)
+
+    // The pill fills from the bottom with the band's Bloom openness.
+    const auto level = juce::jlimit (0.0f, 1.0f, shownBandBloom[band]);
     {
-        const auto colour = Palette::bandColours[b];
-        const auto x = bloomMeterArea.getX () + 18.0f * (float)b;
-        const juce::Rectangle<float> pill (x, meterY, 12.0f, meterHeight);
-
-        g.setColour (colour.withAlpha ((juce::uint8)0x0f));
-        g.fillRoundedRectangle (pill, 6.0f);
-
-        // The pill fills from the bottom with the band's Bloom openness.
-        const auto level = juce::jlimit (0.0f, 1.0f, shownBandBloom[b]);
-        {
-            juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (
-                juce::Rectangle<float> (x, meterY + meterHeight - level * meterHeight, 12.0f, level * meterHeight)
-                    .toNearestInt ());
-            g.setColour (colour.withAlpha ((juce::uint8) (bloomOn ? 0x38 : 0x14)));
-            g.fillRoundedRectangle (pill, 6.0f);
-        }
-
-        g.setColour (colour.withAlpha ((juce::uint8) (bloomOn ? 0x80 : 0x33)));
-        g.drawRoundedRectangle (x + 0.5f, meterY + 0.5f, 11.0f, meterHeight - 1.0f, 5.5f, 1.0f);
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (
+            juce::Rectangle<float> (x, meterY + meterHeight - level * meterHeight, meterPillWidth, level * meterHeight)
+                .toNearestInt ());
+        g.setColour (colour.withAlpha ((juce::uint8) (bloomOn ? 0x38 : 0x14)));
+        g.fillPath (meterPills[band]);
     }
 
-    const auto captionFont = Typography::makeFont (8.0f, Typography::regular, 0.02f);
-    const auto captionBaseline = bandAmountArea.getY () + bandAmountArea.getHeight () - 30.0f;
-    for (size_t b = 0; b < bandKnobs.size (); ++b)
+    // Stroked as the graphics context strokes, for its pixel scale.
+    const auto scale = g.getInternalContext ().getPhysicalPixelScaleFactor ();
+    if (scale != meterStrokeScale)
+    {
+        for (size_t b = 0; b < meterOutlines.size (); ++b)
+            juce::PathStrokeType (1.0f).createStrokedPath (meterOutlineStrokes[b], meterOutlines[b], {}, scale);
+        meterStrokeScale = scale;
+    }
+
+    g.setColour (colour.withAlpha ((juce::uint8) (bloomOn ? 0x80 : 0x33)));
+    g.fillPath (meterOutlineStrokes[band]);
+}
+
+void OstrelVeruriEditor::paintRangeCaptions (juce::Graphics& g) const
+{
+    for (size_t b = 0; b < rangeCaptionLines.size (); ++b)
     {
         g.setColour (Palette::bandColours[b]);
-        Typography::drawText (g, bandRangeText[b], captionFont,
-                              (float)bandKnobs[b]->getX () + (float)bandKnobs[b]->getWidth () * 0.5f, captionBaseline,
-                              juce::Justification::horizontallyCentred);
+        rangeCaptionLines[b].draw (g);
     }
+}
 
+void OstrelVeruriEditor::paintFooter (juce::Graphics& g) const
+{
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8)0x0d));
     g.fillRect (motionArea.getX () + 20.0f, motionArea.getY () + 120.0f, motionArea.getWidth () - 40.0f, 1.0f);
 
-    drawWordmark (g, { 0.0f, 0.0f, w, h }, theme);
+    EditorPainting::drawWordmark (g, { 0.0f, 0.0f, (float)getWidth (), (float)getHeight () }, theme);
 }

@@ -3,6 +3,8 @@
 #include "controls/BandDisplay.h"
 #include "controls/Knob.h"
 #include "controls/OstrelLookAndFeel.h"
+#include "editor/PixelLayer.h"
+#include "editor/Typography.h"
 #include "tessel/VersionTag.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -35,8 +37,24 @@ public:
     float getShownBandBloom (int band) const noexcept { return shownBandBloom[(size_t)band]; }
     const juce::String& getBandRangeText (int band) const noexcept { return bandRangeText[(size_t)band]; }
 
+    // On (the default), what never moves is drawn once per size and scale into
+    // pixel layers (the editor's own and the band display's) and copied on
+    // every repaint; off, every repaint draws every shape. The two give the
+    // same pixels; off serves as the reference.
+    void setPixelLayersEnabled (bool enabled);
+    int stillLayerDrawCount () const noexcept { return stillLayer.timesDrawn (); }
+
 private:
     juce::String makeBandRangeText (int band) const;
+    void layOutRangeCaptions ();
+
+    void paintStill (juce::Graphics& g);
+    void paintHeader (juce::Graphics& g) const;
+    void paintPanels (juce::Graphics& g) const;
+    void paintFooter (juce::Graphics& g) const;
+    void paintMeterTrack (juce::Graphics& g, size_t band) const;
+    void paintMeterLevel (juce::Graphics& g, size_t band);
+    void paintRangeCaptions (juce::Graphics& g) const;
 
     OstrelVeruriProcessor& processor;
 
@@ -75,6 +93,17 @@ private:
     std::array<juce::String, 4> bandRangeText;
 
     tessel::VersionTag versionTag;
+
+    // Kept between paints: the layer of what never moves, the meter's shapes
+    // (made with the layout; outlines stroked once per pixel scale) and the
+    // captions' glyphs (laid out again only when their text changes).
+    PixelLayer stillLayer;
+    bool pixelLayersEnabled = true;
+    std::array<juce::Path, 4> meterPills;
+    std::array<juce::Path, 4> meterOutlines;
+    std::array<juce::Path, 4> meterOutlineStrokes;
+    float meterStrokeScale = 0.0f;
+    std::array<Typography::TextLine, 4> rangeCaptionLines;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelVeruriEditor)
 };

@@ -77,10 +77,10 @@ float lineWidth (const juce::Font& font, const juce::String& text)
     return glyphs.getBoundingBox (0, -1, true).getWidth ();
 }
 
-void drawText (juce::Graphics& g, const juce::String& text, const juce::Font& font, float x, float baseline,
-               int justification)
+TextLine::TextLine (const juce::String& textToShow, const juce::Font& font, float x, float baseline,
+                    int justification) :
+    text (textToShow), glyphs (layOutLine (font, textToShow))
 {
-    auto glyphs = layOutLine (font, text);
     auto inkWidth = juce::jmax (0.0f, glyphs.getBoundingBox (0, -1, true).getWidth () - trackingPixels (font));
 
     if ((justification & juce::Justification::horizontallyCentred) != 0)
@@ -89,6 +89,11 @@ void drawText (juce::Graphics& g, const juce::String& text, const juce::Font& fo
         x -= inkWidth;
 
     glyphs.moveRangeOfGlyphs (0, -1, x, baseline);
-    glyphs.draw (g);
+}
+
+void drawText (juce::Graphics& g, const juce::String& text, const juce::Font& font, float x, float baseline,
+               int justification)
+{
+    TextLine (text, font, x, baseline, justification).draw (g);
 }
 } // namespace Typography

@@ -22,6 +22,22 @@ juce::Font makeFont (float size, int weight, float tracking);
 void drawText (juce::Graphics& g, const juce::String& text, const juce::Font& font, float x, float baseline,
                int justification);
 
+// A line laid out once, placed as drawText places it, and drawn as often as
+// needed without laying its glyphs out again.
+class TextLine
+{
+public:
+    TextLine () = default;
+    TextLine (const juce::String& text, const juce::Font& font, float x, float baseline, int justification);
+
+    void draw (juce::Graphics& g) const { glyphs.draw (g); }
+    const juce::String& getText () const noexcept { return text; }
+
+private:
+    juce::String text;
+    juce::GlyphArrangement glyphs;
+};
+
 // Width of a line laid out in font, whitespace and every tracking step included.
 float lineWidth (const juce::Font& font, const juce::String& text);
 

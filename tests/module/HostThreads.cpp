@@ -137,7 +137,8 @@ void HostWindowFrame::runFor (std::chrono::milliseconds span)
         for (const auto& w : watching)
             fds.push_back ({ w.fd, POLLIN, 0 });
 
-        const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds> (wakeAt - now).count();
+        // Rounded up: a wait cut to 0 ms would spin through the last millisecond.
+        const auto timeout = std::chrono::ceil<std::chrono::milliseconds> (wakeAt - now).count();
         ::poll (fds.data(), fds.size(), int (std::clamp<long long> (timeout, 0, 20)));
 
         for (size_t i = 0; i < fds.size(); ++i)
