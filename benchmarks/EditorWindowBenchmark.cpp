@@ -9,8 +9,8 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
 #include "HostThreads.h"
-#include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
 #include "ModuleHost.h"
+#include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
 #pragma GCC diagnostic pop
 
 #include <benchmark/benchmark.h>
@@ -66,7 +66,7 @@ public:
         thread = std::thread ([this] { play(); });
     }
 
-    ~PlayingAudio ()
+    ~PlayingAudio()
     {
         quit = true;
         thread.join();
@@ -126,7 +126,7 @@ public:
         XSync (display, False);
     }
 
-    ~FrameCounter ()
+    ~FrameCounter()
     {
         if (damage != 0)
             XDamageDestroy (display, damage);
@@ -147,11 +147,13 @@ public:
             const auto& notify = reinterpret_cast<const XDamageNotifyEvent&> (event);
             if (frames == 0 || notify.timestamp - lastReport > 4)
                 ++frames;
+            pixels += long (notify.area.width) * long (notify.area.height);
             lastReport = notify.timestamp;
         }
     }
 
     long frames = 0;
+    long pixels = 0;
 
 private:
     Display* display;
@@ -237,6 +239,7 @@ void openEditor (benchmark::State& state)
             {
                 counter.drain();
                 const auto framesBefore = counter.frames;
+                const auto pixelsBefore = counter.pixels;
                 const auto audioBefore = audio.cpuSeconds();
                 const auto cpuBefore = threadCpuSeconds();
                 const auto start = std::chrono::steady_clock::now();
@@ -253,6 +256,8 @@ void openEditor (benchmark::State& state)
                 state.counters["message_thread_cores"] = cpu / wall;
                 state.counters["frames_per_second"] = double (counter.frames - framesBefore) / wall;
                 state.counters["ms_per_frame"] = 1000.0 * cpu / std::max (1.0, double (counter.frames - framesBefore));
+                state.counters["pixels_per_frame"] =
+                    double (counter.pixels - pixelsBefore) / std::max (1.0, double (counter.frames - framesBefore));
                 state.counters["audio_thread_cores"] = (audio.cpuSeconds() - audioBefore) / wall;
             }
         }
@@ -268,7 +273,12 @@ void openEditor (benchmark::State& state)
 } // namespace
 
 // The scale in hundredths: 100 is a plain display, 200 a 4K display at 200 %.
-BENCHMARK (openEditor)->ArgName ("scale_percent")->Arg (100)->Arg (200)->Iterations (1)->UseManualTime()->Unit (
-    benchmark::kSecond);
+BENCHMARK (openEditor)
+    ->ArgName ("scale_percent")
+    ->Arg (100)
+    ->Arg (200)
+    ->Iterations (1)
+    ->UseManualTime()
+    ->Unit (benchmark::kSecond);
 
 BENCHMARK_MAIN();

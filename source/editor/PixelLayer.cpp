@@ -25,9 +25,9 @@ struct RendererState : SoftwareRenderer
 bool everyPixelOpaque (const juce::Image& image, juce::Rectangle<int> area)
 {
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-    for (int y = area.getY (); y < area.getBottom (); ++y)
-        for (int x = area.getX (); x < area.getRight (); ++x)
-            if (reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y))->getAlpha () != 0xff)
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y))->getAlpha() != 0xff)
                 return false;
     return true;
 }
@@ -40,13 +40,14 @@ bool sameTransform (const DeviceTransform& a, const DeviceTransform& b)
 
 juce::Rectangle<int> deviceBounds (const DeviceTransform& t, juce::Rectangle<int> area)
 {
-    return t.isOnlyTranslated ? area + t.offset : area.toFloat ().transformedBy (t.complexTransform).getSmallestIntegerContainer ();
+    return t.isOnlyTranslated ? area + t.offset
+                              : area.toFloat().transformedBy (t.complexTransform).getSmallestIntegerContainer();
 }
 } // namespace
 
 juce::LowLevelGraphicsSoftwareRenderer* PixelLayer::prepare (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    auto* target = dynamic_cast<SoftwareRenderer*> (&g.getInternalContext ());
+    auto* target = dynamic_cast<SoftwareRenderer*> (&g.getInternalContext());
     if (target == nullptr)
         return nullptr;
 
@@ -61,26 +62,27 @@ juce::LowLevelGraphicsSoftwareRenderer* PixelLayer::prepare (juce::Graphics& g, 
     // from the device origin to the area's far corner, and only the area is
     // drawn. Parts left of or above the origin are never visible there.
     const auto device = deviceBounds (current, area);
-    const auto width = juce::jmax (0, device.getRight ());
-    const auto height = juce::jmax (0, device.getBottom ());
+    const auto width = juce::jmax (0, device.getRight());
+    const auto height = juce::jmax (0, device.getBottom());
 
-    if (image.isNull () || image.getWidth () != width || image.getHeight () != height)
-        image = width > 0 && height > 0 ? juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType ())
-                                        : juce::Image ();
+    if (image.isNull() || image.getWidth() != width || image.getHeight() != height)
+        image = width > 0 && height > 0
+                    ? juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType())
+                    : juce::Image();
     else
-        image.clear (image.getBounds ());
+        image.clear (image.getBounds());
 
     transform = current;
     coveredArea = area;
-    deviceArea = device.getIntersection (image.getBounds ());
+    deviceArea = device.getIntersection (image.getBounds());
     valid = false;
     return target;
 }
 
 bool PixelLayer::beginDrawing (juce::Graphics& layerGraphics, juce::Rectangle<int> area)
 {
-    auto* renderer = dynamic_cast<SoftwareRenderer*> (&layerGraphics.getInternalContext ());
-    if (image.isNull () || renderer == nullptr)
+    auto* renderer = dynamic_cast<SoftwareRenderer*> (&layerGraphics.getInternalContext());
+    if (image.isNull() || renderer == nullptr)
         return false;
 
     RendererState::transformOf (*renderer) = transform;
@@ -88,14 +90,14 @@ bool PixelLayer::beginDrawing (juce::Graphics& layerGraphics, juce::Rectangle<in
     return layerGraphics.reduceClipRegion (area);
 }
 
-void PixelLayer::finishDrawing ()
+void PixelLayer::finishDrawing()
 {
-    opaque = ! image.isNull () && everyPixelOpaque (image, deviceArea);
+    opaque = ! image.isNull() && everyPixelOpaque (image, deviceArea);
 }
 
 void PixelLayer::copyInto (juce::LowLevelGraphicsSoftwareRenderer& target) const
 {
-    if (image.isNull ())
+    if (image.isNull())
         return;
 
     // Where every pixel is opaque, blending gives exactly the source pixels:
@@ -103,9 +105,9 @@ void PixelLayer::copyInto (juce::LowLevelGraphicsSoftwareRenderer& target) const
     // all the framework would do per pixel after building an edge table of
     // the whole image.
     auto& state = RendererState::of (target);
-    if (opaque && state.image.isValid ())
+    if (opaque && state.image.isValid())
     {
-        if (const auto* rectangles = dynamic_cast<const RectangleClip*> (state.clip.get ()))
+        if (const auto* rectangles = dynamic_cast<const RectangleClip*> (state.clip.get()))
         {
             const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
             juce::Image::BitmapData to (state.image, juce::Image::BitmapData::readWrite);
@@ -114,10 +116,10 @@ void PixelLayer::copyInto (juce::LowLevelGraphicsSoftwareRenderer& target) const
             {
                 for (auto r : rectangles->clip)
                 {
-                    r = r.getIntersection (deviceArea).getIntersection (state.image.getBounds ());
-                    for (int y = r.getY (); y < r.getBottom (); ++y)
-                        std::memcpy (to.getPixelPointer (r.getX (), y), from.getPixelPointer (r.getX (), y),
-                                     (size_t) (r.getWidth () * from.pixelStride));
+                    r = r.getIntersection (deviceArea).getIntersection (state.image.getBounds());
+                    for (int y = r.getY(); y < r.getBottom(); ++y)
+                        std::memcpy (to.getPixelPointer (r.getX(), y), from.getPixelPointer (r.getX(), y),
+                                     (size_t) (r.getWidth() * from.pixelStride));
                 }
                 return;
             }
@@ -127,15 +129,15 @@ void PixelLayer::copyInto (juce::LowLevelGraphicsSoftwareRenderer& target) const
     // Otherwise pixel for pixel into device space through the framework; the
     // target's clip keeps it to what is being repainted. Saved and restored
     // on the renderer itself, as the graphics object defers its own saves.
-    target.saveState ();
-    RendererState::transformOf (target) = DeviceTransform ();
+    target.saveState();
+    RendererState::transformOf (target) = DeviceTransform();
     target.setOpacity (1.0f);
-    target.drawImage (image, juce::AffineTransform ());
-    target.restoreState ();
+    target.drawImage (image, juce::AffineTransform());
+    target.restoreState();
 }
 
-void PixelLayer::release ()
+void PixelLayer::release()
 {
-    image = juce::Image ();
+    image = juce::Image();
     valid = false;
 }

@@ -30,7 +30,7 @@ public:
             juce::Graphics layerGraphics (image);
             if (beginDrawing (layerGraphics, area))
                 draw (layerGraphics);
-            finishDrawing ();
+            finishDrawing();
             valid = true;
         }
 

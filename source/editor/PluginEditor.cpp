@@ -175,7 +175,7 @@ void OstrelVeruriEditor::timerCallback ()
         ((std::sin (juce::MathConstants<float>::twoPi * phase) * 0.5f + 0.5f) * 0.25f + 0.55f + level * 0.35f) *
             (mix * 0.75f + 0.25f));
     activityGlow += (pulse - activityGlow) * 0.35f;
-    repaint ((int)activityCentre.x - 15, (int)activityCentre.y - 15, 30, 30);
+    repaint (activityBox ());
 
     bool captionChanged = false;
     for (int b = 0; b < 4; ++b)
@@ -199,7 +199,17 @@ void OstrelVeruriEditor::timerCallback ()
     for (size_t b = 0; b < shownBandBloom.size (); ++b)
         shownBandBloom[b] += (processor.published.bandBloom[b].load () - shownBandBloom[b]) * 0.5f;
 
-    repaint (bloomMeterArea.expanded (2.0f).toNearestInt ());
+    repaint (meterBox ());
+}
+
+juce::Rectangle<int> OstrelVeruriEditor::activityBox () const
+{
+    return { (int)activityCentre.x - 15, (int)activityCentre.y - 15, 30, 30 };
+}
+
+juce::Rectangle<int> OstrelVeruriEditor::meterBox () const
+{
+    return bloomMeterArea.expanded (2.0f).toNearestInt ();
 }
 
 juce::String OstrelVeruriEditor::makeRangeText (float lo, float hi)
@@ -261,9 +271,20 @@ void OstrelVeruriEditor::paint (juce::Graphics& g)
     if (pixelLayersEnabled &&
         stillLayer.paint (g, getLocalBounds (), [this] (juce::Graphics& layer) { paintStill (layer); }))
     {
-        EditorPainting::drawActivityGlow (g, activityCentre, activityGlow);
-        for (size_t b = 0; b < shownBandBloom.size (); ++b)
-            paintMeterLevel (g, b);
+        // Each clipped to its own box, which holds all its pixels: the
+        // renderer then works over that box, not over everything the repaint
+        // spans (a tick repaints the light and the meter, far apart).
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            if (g.reduceClipRegion (activityBox ()))
+                EditorPainting::drawActivityGlow (g, activityCentre, activityGlow);
+        }
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            if (g.reduceClipRegion (meterBox ()))
+                for (size_t b = 0; b < shownBandBloom.size (); ++b)
+                    paintMeterLevel (g, b);
+        }
         paintRangeCaptions (g);
         return;
     }

@@ -48,6 +48,10 @@ private:
     juce::String makeBandRangeText (int band) const;
     void layOutRangeCaptions ();
 
+    // What the timer repaints of the light and of the meter.
+    juce::Rectangle<int> activityBox () const;
+    juce::Rectangle<int> meterBox () const;
+
     void paintStill (juce::Graphics& g);
     void paintHeader (juce::Graphics& g) const;
     void paintPanels (juce::Graphics& g) const;

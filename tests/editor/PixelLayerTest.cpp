@@ -21,19 +21,20 @@ public:
         addAndMakeVisible (editor);
     }
 
-    ~HostContent () override { removeChildComponent (&editor); }
+    ~HostContent() override { removeChildComponent (&editor); }
 
     void setScale (float scale)
     {
         editor.setTransform (juce::AffineTransform::scale (scale));
-        setSize ((int)std::ceil ((float)editor.getWidth () * scale), (int)std::ceil ((float)editor.getHeight () * scale));
+        setSize ((int) std::ceil ((float) editor.getWidth() * scale),
+                 (int) std::ceil ((float) editor.getHeight() * scale));
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 
     juce::Image picture ()
     {
-        juce::Image image (juce::Image::ARGB, getWidth (), getHeight (), true, juce::SoftwareImageType ());
+        juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), true, juce::SoftwareImageType());
         juce::Graphics g (image);
         paintEntireComponent (g, false);
         return image;
@@ -53,7 +54,7 @@ struct Difference
 Difference compare (const juce::Image& a, const juce::Image& b)
 {
     Difference d;
-    if (a.getBounds () != b.getBounds ())
+    if (a.getBounds() != b.getBounds())
     {
         d.pixels = -1;
         return d;
@@ -61,9 +62,9 @@ Difference compare (const juce::Image& a, const juce::Image& b)
 
     const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < a.getHeight (); ++y)
-        for (int x = 0; x < a.getWidth (); ++x)
-            if (std::memcmp (da.getPixelPointer (x, y), db.getPixelPointer (x, y), (size_t)da.pixelStride) != 0)
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (std::memcmp (da.getPixelPointer (x, y), db.getPixelPointer (x, y), (size_t) da.pixelStride) != 0)
                 if (d.pixels++ == 0)
                     d.first = { x, y };
     return d;
@@ -73,7 +74,7 @@ Difference compare (const juce::Image& a, const juce::Image& b)
 // moves from its pixel layers, the other draws every shape every time.
 struct LayeredAndDrawn : ::testing::Test
 {
-    LayeredAndDrawn ()
+    LayeredAndDrawn()
     {
         drawn.setPixelLayersEnabled (false);
 
@@ -82,12 +83,12 @@ struct LayeredAndDrawn : ::testing::Test
         processor.published.wetLevel = 0.6f;
         for (size_t b = 0; b < 4; ++b)
         {
-            processor.published.bandPhase[b] = 0.17f + 0.21f * (float)b;
-            processor.published.bandBloom[b] = 0.2f + 0.25f * (float)b;
+            processor.published.bandPhase[b] = 0.17f + 0.21f * (float) b;
+            processor.published.bandBloom[b] = 0.2f + 0.25f * (float) b;
         }
         setPlain (ParamIDs::amtLow, 0.3f);
         setPlain (ParamIDs::lush, 0.9f);
-        tick ();
+        tick();
     }
 
     void setPlain (const char* id, float value)
@@ -98,8 +99,8 @@ struct LayeredAndDrawn : ::testing::Test
 
     void tick ()
     {
-        layered.timerCallback ();
-        drawn.timerCallback ();
+        layered.timerCallback();
+        drawn.timerCallback();
     }
 
     // Both pictures at a scale, compared pixel for pixel.
@@ -107,11 +108,11 @@ struct LayeredAndDrawn : ::testing::Test
     {
         layeredContent.setScale (scale);
         drawnContent.setScale (scale);
-        const auto fromLayers = layeredContent.picture ();
-        const auto fromShapes = drawnContent.picture ();
+        const auto fromLayers = layeredContent.picture();
+        const auto fromShapes = drawnContent.picture();
         const auto d = compare (fromLayers, fromShapes);
         EXPECT_EQ (d.pixels, 0) << "at scale " << scale << ", " << when << ": first at " << d.first.x << ", "
-                                << d.first.y << " of " << fromShapes.getWidth () << " x " << fromShapes.getHeight ();
+                                << d.first.y << " of " << fromShapes.getWidth() << " x " << fromShapes.getHeight();
     }
 
     OstrelVeruriProcessor processor;
@@ -123,7 +124,7 @@ struct LayeredAndDrawn : ::testing::Test
 
 BandDisplay& bandDisplayOf (OstrelVeruriEditor& editor)
 {
-    for (auto* child : editor.getChildren ())
+    for (auto* child : editor.getChildren())
         if (auto* display = dynamic_cast<BandDisplay*> (child))
             return *display;
     throw std::logic_error ("the editor has no band display");
@@ -139,13 +140,13 @@ TEST_F (LayeredAndDrawn, givesTheSamePixelsAtEveryScaleAndAfterScaleChanges)
         expectSamePictures (scale, "first picture");
 
         // The animation moves on: light, meter, waves.
-        processor.published.masterPhase = processor.published.masterPhase.load () + 0.1f;
+        processor.published.masterPhase = processor.published.masterPhase.load() + 0.1f;
         for (size_t b = 0; b < 4; ++b)
         {
-            processor.published.bandPhase[b] = processor.published.bandPhase[b].load () + 0.05f;
-            processor.published.bandBloom[b] = 1.0f - processor.published.bandBloom[b].load ();
+            processor.published.bandPhase[b] = processor.published.bandPhase[b].load() + 0.05f;
+            processor.published.bandBloom[b] = 1.0f - processor.published.bandBloom[b].load();
         }
-        tick ();
+        tick();
         expectSamePictures (scale, "after a tick");
     }
 }
@@ -161,7 +162,7 @@ TEST_F (LayeredAndDrawn, followsParametersAndHover)
     setPlain (ParamIDs::amtAir, 0.2f);
     setPlain (ParamIDs::rate, 2.5f);
     processor.apvts.getParameter (ParamIDs::bloomOn)->setValueNotifyingHost (1.0f);
-    tick ();
+    tick();
     expectSamePictures (1.5f, "after parameter changes");
 
     for (auto* editor : { &layered, &drawn })
@@ -179,37 +180,37 @@ TEST_F (LayeredAndDrawn, drawsLayersOnlyWhenWhatTheyHoldChanges)
 {
     auto& display = bandDisplayOf (layered);
     layeredContent.setScale (1.0f);
-    layeredContent.picture ();
-    const auto editorDraws = layered.stillLayerDrawCount ();
-    const auto displayDraws = display.stillLayerDrawCount ();
+    layeredContent.picture();
+    const auto editorDraws = layered.stillLayerDrawCount();
+    const auto displayDraws = display.stillLayerDrawCount();
     EXPECT_GE (editorDraws, 1);
     EXPECT_GE (displayDraws, 1);
 
     for (int i = 0; i < 3; ++i)
     {
-        processor.published.bandPhase[0] = 0.1f * (float)i;
-        tick ();
-        layeredContent.picture ();
+        processor.published.bandPhase[0] = 0.1f * (float) i;
+        tick();
+        layeredContent.picture();
     }
-    EXPECT_EQ (layered.stillLayerDrawCount (), editorDraws);
-    EXPECT_EQ (display.stillLayerDrawCount (), displayDraws);
+    EXPECT_EQ (layered.stillLayerDrawCount(), editorDraws);
+    EXPECT_EQ (display.stillLayerDrawCount(), displayDraws);
 
     setPlain (ParamIDs::amtBody, 0.1f);
-    layeredContent.picture ();
-    EXPECT_EQ (layered.stillLayerDrawCount (), editorDraws);
-    EXPECT_EQ (display.stillLayerDrawCount (), displayDraws + 1);
+    layeredContent.picture();
+    EXPECT_EQ (layered.stillLayerDrawCount(), editorDraws);
+    EXPECT_EQ (display.stillLayerDrawCount(), displayDraws + 1);
 
     layeredContent.setScale (2.0f);
-    layeredContent.picture ();
-    EXPECT_GT (layered.stillLayerDrawCount (), editorDraws);
-    EXPECT_EQ (display.stillLayerDrawCount (), displayDraws + 2);
+    layeredContent.picture();
+    EXPECT_GT (layered.stillLayerDrawCount(), editorDraws);
+    EXPECT_EQ (display.stillLayerDrawCount(), displayDraws + 2);
 }
 
 // With the layers the band display paints its whole bounds, so the editor
 // paints nothing beneath it; without them it is transparent as before.
 TEST_F (LayeredAndDrawn, bandDisplayIsOpaqueOnlyWithItsLayer)
 {
-    EXPECT_TRUE (layered.isOpaque ());
-    EXPECT_TRUE (bandDisplayOf (layered).isOpaque ());
-    EXPECT_FALSE (bandDisplayOf (drawn).isOpaque ());
+    EXPECT_TRUE (layered.isOpaque());
+    EXPECT_TRUE (bandDisplayOf (layered).isOpaque());
+    EXPECT_FALSE (bandDisplayOf (drawn).isOpaque());
 }
