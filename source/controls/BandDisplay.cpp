@@ -1,4 +1,5 @@
 #include "controls/BandDisplay.h"
+#include "controls/BandDisplayElement.h"
 
 #include "dsp/BandSpecs.h"
 #include "editor/Typography.h"
@@ -36,6 +37,17 @@ BandDisplay::BandDisplay (OstrelVeruriProcessor& processorToShow) :
     lushValue = processor.apvts.getRawParameterValue (ParamIDs::lush);
     rateValue = processor.apvts.getRawParameterValue (ParamIDs::rate);
     spreadValue = processor.apvts.getRawParameterValue (ParamIDs::spread);
+
+    // A focus container, so its elements are its children for screen
+    // readers; Tab still walks into them from the editor.
+    setFocusContainerType (FocusContainerType::focusContainer);
+    setTitle ("Bands");
+    setHelpText ("The four bands and the three splits between them.");
+    for (int i = 0; i < numElements; ++i)
+    {
+        elements[(size_t)i] = std::make_unique<Element> (*this, i);
+        addAndMakeVisible (*elements[(size_t)i]);
+    }
 }
 
 // A host may close the editor while a drag is under way; the gesture it
@@ -170,23 +182,28 @@ void BandDisplay::mouseDown (const juce::MouseEvent& e)
     }
 }
 
+float BandDisplay::limitSplit (int split, float hz) const
+{
+    const auto& range = params[(size_t)split]->getNormalisableRange ();
+
+    // Keep a factor 1.5 to both neighbours; when they leave no room the
+    // upper limit is applied last and wins.
+    if (split > 0)
+        hz = juce::jmax (hz, minimumSplitRatio * splitFrequency (split - 1));
+
+    if (split < numSplits - 1)
+        hz = juce::jmin (hz, splitFrequency (split + 1) / minimumSplitRatio);
+
+    return hz < range.start ? range.start : juce::jmin (hz, range.end);
+}
+
 void BandDisplay::mouseDrag (const juce::MouseEvent& e)
 {
     if (dragSplit >= 0)
     {
         auto* param = params[(size_t)dragSplit];
         const auto& range = param->getNormalisableRange ();
-        auto hz = frequencyForX (e.position.x);
-
-        // Keep a factor 1.5 to both neighbours; when they leave no room the
-        // upper limit is applied last and wins.
-        if (dragSplit > 0)
-            hz = juce::jmax (hz, minimumSplitRatio * splitFrequency (dragSplit - 1));
-
-        if (dragSplit < numSplits - 1)
-            hz = juce::jmin (hz, splitFrequency (dragSplit + 1) / minimumSplitRatio);
-
-        hz = hz < range.start ? range.start : juce::jmin (hz, range.end);
+        const auto hz = limitSplit (dragSplit, frequencyForX (e.position.x));
         param->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (hz)));
     }
     else if (dragBand >= 0)

@@ -43,6 +43,19 @@ public:
     // The band under the position in the caption strip or the plot, or -1.
     int bandAt (juce::Point<float> position) const;
 
+    // A split frequency kept a factor 1.5 from its neighbours and within its range.
+    float limitSplit (int split, float hz) const;
+
+    // For the keyboard and screen readers the display is a group of seven
+    // adjustable elements, in this order: the three splits, then the four
+    // band amounts. They paint nothing and take no mouse; the display draws
+    // the focus ring of the one that has focus from the Tab key.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler () override;
+    void resized () override;
+    static constexpr int numElements = 7;
+    juce::Component& element (int index) const;
+    int focusRingElement () const noexcept { return ringElement; }
+
     // On, the display draws its parent's picture beneath itself together with
     // what never moves (panel, grid, captions) into a pixel layer, copied on
     // every repaint, and says it is opaque, so nothing is painted beneath it.
@@ -51,6 +64,9 @@ public:
     int stillLayerDrawCount () const noexcept { return stillLayer.timesDrawn (); }
 
 private:
+    class Element;
+    friend class Element;
+
     static constexpr int numSplits = 3;
     static constexpr int firstAmount = numSplits;
     static constexpr float plotLeft = 8.0f;
@@ -99,6 +115,8 @@ private:
     void paintBand (juce::Graphics& g, int band, const Frame& frame);
     void paintCaption (juce::Graphics& g, int band, const Frame& frame) const;
     void paintDivider (juce::Graphics& g, int split, const Frame& frame);
+    void paintFocusRing (juce::Graphics& g, const Frame& frame) const;
+    void showFocusRing (int elementIndex);
 
     OstrelVeruriProcessor& processor;
 
@@ -121,6 +139,9 @@ private:
     const juce::Font nameFont;
     const juce::Font rateFont;
     const juce::Font pillFont;
+
+    std::array<std::unique_ptr<Element>, numElements> elements;
+    int ringElement = -1;
 
     PixelLayer stillLayer;
     std::array<float, 9> stillKey{};

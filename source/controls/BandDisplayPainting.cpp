@@ -89,6 +89,7 @@ void BandDisplay::paint (juce::Graphics& g)
             paintCaption (g, b, frame);
         for (int i = 0; i < numSplits; ++i)
             paintDivider (g, i, frame);
+        paintFocusRing (g, frame);
         return;
     }
 
@@ -118,6 +119,7 @@ void BandDisplay::paint (juce::Graphics& g)
         paintBand (g, b, frame);
     for (int i = 0; i < numSplits; ++i)
         paintDivider (g, i, frame);
+    paintFocusRing (g, frame);
 }
 
 void BandDisplay::paintBackdrop (juce::Graphics& g)

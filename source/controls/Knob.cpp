@@ -1,5 +1,6 @@
 #include "controls/Knob.h"
 
+#include "controls/ParameterAccess.h"
 #include "editor/Palette.h"
 #include "editor/Typography.h"
 
@@ -37,6 +38,13 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
 
     slider.onValueChange = [this] { updateValueText (); };
     updateValueText ();
+
+    // The knob, not its slider, takes focus and speaks for it.
+    setWantsKeyboardFocus (true);
+    slider.setWantsKeyboardFocus (false);
+    slider.setAccessible (false);
+    if (parameter != nullptr)
+        setTitle (parameter->getName (64));
 }
 
 Knob::~Knob () = default;
@@ -52,6 +60,9 @@ void Knob::updateValueText ()
 
     layOutTexts ();
     repaint ();
+
+    if (auto* handler = getAccessibilityHandler ())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 }
 
 void Knob::resized ()
@@ -93,8 +104,63 @@ void Knob::layOutTexts ()
                                           juce::Justification::horizontallyCentred);
 }
 
+namespace
+{
+class KnobAccessibility final : public juce::AccessibilityHandler
+{
+public:
+    KnobAccessibility (Knob& knobToShow, juce::RangedAudioParameter& parameter) :
+        juce::AccessibilityHandler (
+            knobToShow, juce::AccessibilityRole::slider, {},
+            { std::make_unique<ParameterAccess::ValueInterface> (parameter, [&knobToShow] {
+                  return knobToShow.getValueText ();
+              }) }),
+        knob (knobToShow)
+    {
+    }
+
+    juce::String getHelp () const override { return knob.slider.getTooltip (); }
+
+private:
+    Knob& knob;
+};
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> Knob::createAccessibilityHandler ()
+{
+    if (parameter == nullptr)
+        return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::unspecified);
+
+    return std::make_unique<KnobAccessibility> (*this, *parameter);
+}
+
+bool Knob::keyPressed (const juce::KeyPress& key)
+{
+    return parameter != nullptr && ParameterAccess::applyKey (*parameter, key);
+}
+
+void Knob::focusGained (FocusChangeType cause)
+{
+    focusRing = cause == focusChangedByTabKey;
+    repaint ();
+}
+
+void Knob::focusLost (FocusChangeType)
+{
+    focusRing = false;
+    repaint ();
+}
+
 void Knob::paint (juce::Graphics& g)
 {
+    // Just outside the dial's square, clear of the caption and the value.
+    if (focusRing)
+    {
+        const auto ring = slider.getBounds ().toFloat ().expanded (2.0f);
+        g.setColour (Palette::accent);
+        g.drawEllipse (ring.reduced (0.75f), 1.5f);
+    }
+
     g.setColour (labelColour);
     captionLine.draw (g);
 

@@ -18,6 +18,18 @@ public:
     void paint (juce::Graphics& g) override;
     void resized () override;
 
+    // The knob is what takes keyboard focus and what a screen reader meets:
+    // a slider titled with the parameter's name, its tooltip as help, its
+    // value as the knob shows it. The keys of ParameterAccess move it.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler () override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+
+    // True while the knob has focus that came from the Tab key: then, and only
+    // then, it shows a ring in the accent colour.
+    bool showsFocusRing () const noexcept { return focusRing; }
+
     void updateValueText ();
     const juce::String& getValueText () const noexcept { return valueText; }
 
@@ -41,6 +53,7 @@ private:
     bool large = false;
     Typography::TextLine captionLine;
     Typography::TextLine valueLine;
+    bool focusRing = false;
     juce::Point<float> captionCentre;
     float captionRadius = 0.0f;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;

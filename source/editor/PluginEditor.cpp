@@ -24,6 +24,10 @@ constexpr std::array<const char*, 4> bandTooltips{
 const EditorPainting::Theme theme{ Palette::panel, Palette::panelDeep, Palette::bloom,     Palette::textBright,
                                    Palette::text,  Palette::textDim,   Palette::textBright };
 
+constexpr auto bandAmountTitle = "BAND AMOUNT";
+constexpr auto motionTitle = "MOTION";
+constexpr auto bloomTitle = "BLOOM";
+
 constexpr float meterPitch = 18.0f;
 constexpr float meterPillWidth = 12.0f;
 } // namespace
@@ -44,7 +48,8 @@ OstrelVeruriEditor::OstrelVeruriEditor (OstrelVeruriProcessor& processorToEdit) 
     mixKnob (processorToEdit.apvts, ParamIDs::mix, "Mix", false, Palette::accent),
     outputKnob (processorToEdit.apvts, ParamIDs::output, "Output", false, Palette::accent),
     bloomKnob (processorToEdit.apvts, ParamIDs::bloom, "Amount", true, Palette::bloom), bloomButton ("On"),
-    versionTag (Palette::textDim, Palette::textBright, Typography::makeFont (8.0f, Typography::regular, 0.08f))
+    versionTag (Palette::textDim, Palette::textBright, Typography::makeFont (8.0f, Typography::regular, 0.08f)),
+    bandAmountGroup (bandAmountTitle), motionGroup (motionTitle), bloomGroup (bloomTitle)
 {
     // The background gradient covers every pixel, so nothing beneath the
     // editor needs painting.
@@ -99,6 +104,29 @@ OstrelVeruriEditor::OstrelVeruriEditor (OstrelVeruriProcessor& processorToEdit) 
 
     setSize (996, 570);
 
+    // For the keyboard and screen readers: Tab goes from the band display's
+    // elements through the band knobs, the motion knobs row by row, the
+    // Bloom amount and switch, to the version tag when it links; the panels
+    // are groups read in their places.
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    for (auto* group : { &bandAmountGroup, &motionGroup, &bloomGroup })
+        addAndMakeVisible (*group);
+    bloomButton.setTitle ("Bloom On");
+    versionTag.setFocusRingColour (Palette::accent);
+
+    bandDisplay.setExplicitFocusOrder (10);
+    bandAmountGroup.setExplicitFocusOrder (20);
+    for (size_t b = 0; b < bandKnobs.size (); ++b)
+        bandKnobs[b]->setExplicitFocusOrder (21 + (int)b);
+    motionGroup.setExplicitFocusOrder (30);
+    int order = 31;
+    for (auto* knob : { &rateKnob, &depthKnob, &spreadKnob, &swirlKnob, &lushKnob, &widthKnob, &mixKnob, &outputKnob })
+        knob->setExplicitFocusOrder (order++);
+    bloomGroup.setExplicitFocusOrder (40);
+    bloomKnob.setExplicitFocusOrder (41);
+    bloomButton.setExplicitFocusOrder (42);
+    versionTag.setExplicitFocusOrder (50);
+
     // Light, captions and meter have values before the first paint.
     timerCallback ();
     startTimer (25);
@@ -125,6 +153,9 @@ void OstrelVeruriEditor::resized ()
     bandAmountArea = { 36.0f, 294.0f, 380.0f, 222.0f };
     motionArea = { 432.0f, 294.0f, 392.0f, 222.0f };
     bloomArea = { 840.0f, 294.0f, w - 876.0f, 222.0f };
+    bandAmountGroup.setBounds (bandAmountArea.toNearestInt ());
+    motionGroup.setBounds (motionArea.toNearestInt ());
+    bloomGroup.setBounds (bloomArea.toNearestInt ());
 
     const auto bloomBox = bloomArea.toNearestInt ();
     const auto cx = bloomBox.getX () + bloomBox.getWidth () / 2;
@@ -177,14 +208,21 @@ void OstrelVeruriEditor::timerCallback ()
     activityGlow += (pulse - activityGlow) * 0.35f;
     repaint (activityBox ());
 
+    // The captions follow the splits' raw values; while those stand still
+    // there is no text to make and compare.
     bool captionChanged = false;
-    for (int b = 0; b < 4; ++b)
+    const std::array<float, 3> splits{ splitValues[0]->load (), splitValues[1]->load (), splitValues[2]->load () };
+    if (splits != captionSplits)
     {
-        auto text = makeBandRangeText (b);
-        if (text != bandRangeText[(size_t)b])
+        captionSplits = splits;
+        for (int b = 0; b < 4; ++b)
         {
-            bandRangeText[(size_t)b] = std::move (text);
-            captionChanged = true;
+            auto text = makeBandRangeText (b);
+            if (text != bandRangeText[(size_t)b])
+            {
+                bandRangeText[(size_t)b] = std::move (text);
+                captionChanged = true;
+            }
         }
     }
 
@@ -286,6 +324,7 @@ void OstrelVeruriEditor::paint (juce::Graphics& g)
                     paintMeterLevel (g, b);
         }
         paintRangeCaptions (g);
+        paintBloomSwitchFocusRing (g);
         return;
     }
 
@@ -299,6 +338,37 @@ void OstrelVeruriEditor::paint (juce::Graphics& g)
     }
     paintRangeCaptions (g);
     paintFooter (g);
+    paintBloomSwitchFocusRing (g);
+}
+
+void OstrelVeruriEditor::paintBloomSwitchFocusRing (juce::Graphics& g) const
+{
+    if (! bloomButtonRing)
+        return;
+
+    const auto ring = bloomButton.getBounds ().toFloat ().expanded (2.25f);
+    g.setColour (Palette::accent);
+    g.drawRoundedRectangle (ring, ring.getHeight () * 0.5f, 1.5f);
+}
+
+bool OstrelVeruriEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress (juce::KeyPress::spaceKey) && bloomButton.hasKeyboardFocus (false))
+    {
+        bloomButton.triggerClick ();
+        return true;
+    }
+    return false;
+}
+
+void OstrelVeruriEditor::focusOfChildComponentChanged (FocusChangeType cause)
+{
+    const auto ring = cause == focusChangedByTabKey && bloomButton.hasKeyboardFocus (false);
+    if (ring != bloomButtonRing)
+    {
+        bloomButtonRing = ring;
+        repaint (bloomButton.getBounds ().expanded (4));
+    }
 }
 
 void OstrelVeruriEditor::paintStill (juce::Graphics& g)
@@ -340,9 +410,9 @@ void OstrelVeruriEditor::paintHeader (juce::Graphics& g) const
 
 void OstrelVeruriEditor::paintPanels (juce::Graphics& g) const
 {
-    EditorPainting::drawPanel (g, bandAmountArea, theme, "BAND AMOUNT", 10.0f);
-    EditorPainting::drawPanel (g, motionArea, theme, "MOTION", 10.0f);
-    EditorPainting::drawPanel (g, bloomArea, theme, "BLOOM", 10.0f);
+    EditorPainting::drawPanel (g, bandAmountArea, theme, bandAmountTitle, 10.0f);
+    EditorPainting::drawPanel (g, motionArea, theme, motionTitle, 10.0f);
+    EditorPainting::drawPanel (g, bloomArea, theme, bloomTitle, 10.0f);
 }
 
 void OstrelVeruriEditor::paintMeterTrack (juce::Graphics& g, size_t band) const

@@ -3,6 +3,7 @@
 #include "controls/BandDisplay.h"
 #include "controls/Knob.h"
 #include "controls/OstrelLookAndFeel.h"
+#include "editor/PanelGroup.h"
 #include "editor/PixelLayer.h"
 #include "editor/Typography.h"
 #include "tessel/VersionTag.h"
@@ -27,6 +28,12 @@ public:
     void paint (juce::Graphics& g) override;
     void resized () override;
     void timerCallback () override;
+
+    // Space presses the focused Bloom switch (the button takes Return itself);
+    // the switch shows a focus ring while its focus came from the Tab key.
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
+    bool showsBloomSwitchFocusRing () const noexcept { return bloomButtonRing; }
 
     // The caption of a frequency range; the unit of lo is dropped when both
     // lie on the same side of 1 kHz ("1 – 4 kHz", "200 Hz – 1 kHz").
@@ -59,6 +66,7 @@ private:
     void paintMeterTrack (juce::Graphics& g, size_t band) const;
     void paintMeterLevel (juce::Graphics& g, size_t band);
     void paintRangeCaptions (juce::Graphics& g) const;
+    void paintBloomSwitchFocusRing (juce::Graphics& g) const;
 
     OstrelVeruriProcessor& processor;
 
@@ -95,8 +103,15 @@ private:
     juce::Point<float> activityCentre;
     float activityGlow = 0.0f;
     std::array<juce::String, 4> bandRangeText;
+    std::array<float, 3> captionSplits{ -1.0f, -1.0f, -1.0f };
 
     tessel::VersionTag versionTag;
+
+    // The panels as groups for screen readers, and the switch's focus ring.
+    PanelGroup bandAmountGroup;
+    PanelGroup motionGroup;
+    PanelGroup bloomGroup;
+    bool bloomButtonRing = false;
 
     // Kept between paints: the layer of what never moves, the meter's shapes
     // (made with the layout; outlines stroked once per pixel scale) and the

@@ -24,9 +24,11 @@ VersionTag::VersionTag (juce::Colour textColourToUse, juce::Colour highlightColo
                         Opener openerToUse) :
     updateCheck (UpdateCheck::getShared()),
     textColour (textColourToUse), highlightColour (highlightColourToUse), font (fontToUse),
+    focusRingColour (highlightColourToUse),
     opener (std::move (openerToUse))
 {
     setInterceptsMouseClicks (false, false);
+    setTitle (getShownText());
     startTimer (pollIntervalMs);
     timerCallback();
 }
@@ -57,8 +59,11 @@ void VersionTag::timerCallback()
     shownVersion = version;
     shownDownloadUrl = download;
 
-    const auto active = shownVersion.isNotEmpty() && shownDownloadUrl.isNotEmpty();
+    const auto active = isLink();
     setInterceptsMouseClicks (active, false);
+    setWantsKeyboardFocus (active);
+    setTitle (getShownText());
+    invalidateAccessibilityHandler();
     setMouseCursor (active ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
     setTooltip (active ? noticeTooltip : "");
     repaint();
@@ -85,6 +90,15 @@ void VersionTag::paint (juce::Graphics& g)
         g.fillRect (juce::Rectangle<float> (box.getWidth() - t, box.getHeight() / 2.0f + font.getHeight() / 2.0f, t,
                                             underlineThickness));
     }
+
+    // Only while focus came from the Tab key.
+    if (focusRing)
+    {
+        const auto t = getNoticeWidth();
+        g.setColour (focusRingColour);
+        g.drawRoundedRectangle (
+            juce::Rectangle<float> (box.getWidth() - t - 3.0f, 0.75f, t + 2.25f, box.getHeight() - 1.5f), 3.0f, 1.0f);
+    }
 }
 
 bool VersionTag::hitTest (int x, int)
@@ -109,7 +123,51 @@ void VersionTag::mouseExit (const juce::MouseEvent&)
 
 void VersionTag::mouseUp (const juce::MouseEvent& e)
 {
-    if (! e.mouseWasDraggedSinceMouseDown() && shownDownloadUrl.isNotEmpty() && opener != nullptr)
+    if (! e.mouseWasDraggedSinceMouseDown())
+        press();
+}
+
+void VersionTag::press()
+{
+    if (shownDownloadUrl.isNotEmpty() && opener != nullptr)
         opener (shownDownloadUrl);
+}
+
+juce::String VersionTag::getShownText() const
+{
+    return shownVersion.isEmpty() ? juce::String ("v" JucePlugin_VersionString) : getNoticeText();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> VersionTag::createAccessibilityHandler()
+{
+    if (! isLink())
+        return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::staticText);
+
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::hyperlink,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { press(); }));
+}
+
+bool VersionTag::keyPressed (const juce::KeyPress& key)
+{
+    if (isLink() && ! key.getModifiers().isAnyModifierKeyDown()
+        && (key.isKeyCode (juce::KeyPress::returnKey) || key.isKeyCode (juce::KeyPress::spaceKey)))
+    {
+        press();
+        return true;
+    }
+    return false;
+}
+
+void VersionTag::focusGained (FocusChangeType cause)
+{
+    focusRing = cause == focusChangedByTabKey;
+    repaint();
+}
+
+void VersionTag::focusLost (FocusChangeType)
+{
+    focusRing = false;
+    repaint();
 }
 } // namespace tessel

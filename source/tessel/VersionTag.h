@@ -31,8 +31,20 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void timerCallback() override;
 
+    // While it shows a newer version the tag is a link for the keyboard and
+    // screen readers: it takes focus, and pressing it (Return, Space or the
+    // screen reader's action) does what a click does. Otherwise it is text.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+    void setFocusRingColour (juce::Colour colour) { focusRingColour = colour; }
+    bool isLink() const noexcept { return shownVersion.isNotEmpty() && shownDownloadUrl.isNotEmpty(); }
+
 private:
     juce::String getNoticeText() const;
+    juce::String getShownText() const;
+    void press();
     float getNoticeWidth() const;
 
     std::shared_ptr<UpdateCheck> updateCheck;
@@ -40,6 +52,8 @@ private:
     juce::Colour highlightColour;
     juce::Font font;
     bool hovered = false;
+    bool focusRing = false;
+    juce::Colour focusRingColour;
     juce::String shownVersion;
     juce::String shownDownloadUrl;
     Opener opener;

@@ -386,3 +386,44 @@ TEST_F (VersionTagTest, clickingAShellAddressFromTheFeedRunsNothing)
     EXPECT_FALSE (dollarMarker.exists());
     EXPECT_FALSE (backtickMarker.exists());
 }
+
+// For the keyboard and screen readers the tag is plain text until it links;
+// then it takes focus, and Return, Space or the screen reader's press open
+// exactly what a click opens. Modified keys go on to the host. (The handler
+// is made directly: the framework hands one out only to a component in a
+// window.)
+TEST_F (VersionTagTest, aLinkingTagIsALinkThatKeysAndScreenReadersPress)
+{
+    auto tag = makeTag();
+    tag->timerCallback();
+    auto plain = tag->createAccessibilityHandler();
+    EXPECT_EQ (plain->getRole(), juce::AccessibilityRole::staticText);
+    EXPECT_EQ (plain->getTitle(), "v" JucePlugin_VersionString);
+    EXPECT_FALSE (tag->getWantsKeyboardFocus());
+    EXPECT_FALSE (tag->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+
+    check->applyList (feed ("0.6.0", downloadsPage));
+    tag->timerCallback();
+    auto link = tag->createAccessibilityHandler();
+    EXPECT_EQ (link->getRole(), juce::AccessibilityRole::hyperlink);
+    EXPECT_EQ (link->getTitle(), "v0.6.0 available");
+    EXPECT_TRUE (tag->getWantsKeyboardFocus());
+
+    EXPECT_TRUE (link->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_TRUE (tag->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (tag->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_FALSE (tag->keyPressed (juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ (opened, juce::StringArray (downloadsPage, downloadsPage, downloadsPage));
+}
+
+// A notice whose address is not safe to open is no link for anyone.
+TEST_F (VersionTagTest, aNoticeWithoutASafeAddressIsNoLink)
+{
+    auto tag = makeTag();
+    check->applyList (feed ("0.6.0", "file:///etc/passwd"));
+    tag->timerCallback();
+    EXPECT_EQ (tag->createAccessibilityHandler()->getRole(), juce::AccessibilityRole::staticText);
+    EXPECT_FALSE (tag->getWantsKeyboardFocus());
+    EXPECT_FALSE (tag->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (opened.isEmpty());
+}
