@@ -351,16 +351,6 @@ void OstrelVeruriEditor::paintBloomSwitchFocusRing (juce::Graphics& g) const
     g.drawRoundedRectangle (ring, ring.getHeight () * 0.5f, 1.5f);
 }
 
-bool OstrelVeruriEditor::keyPressed (const juce::KeyPress& key)
-{
-    if (key == juce::KeyPress (juce::KeyPress::spaceKey) && bloomButton.hasKeyboardFocus (false))
-    {
-        bloomButton.triggerClick ();
-        return true;
-    }
-    return false;
-}
-
 void OstrelVeruriEditor::focusOfChildComponentChanged (FocusChangeType cause)
 {
     const auto ring = cause == focusChangedByTabKey && bloomButton.hasKeyboardFocus (false);

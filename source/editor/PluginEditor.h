@@ -3,6 +3,7 @@
 #include "controls/BandDisplay.h"
 #include "controls/Knob.h"
 #include "controls/OstrelLookAndFeel.h"
+#include "controls/SwitchButton.h"
 #include "editor/PanelGroup.h"
 #include "editor/PixelLayer.h"
 #include "editor/Typography.h"
@@ -29,9 +30,7 @@ public:
     void resized () override;
     void timerCallback () override;
 
-    // Space presses the focused Bloom switch (the button takes Return itself);
-    // the switch shows a focus ring while its focus came from the Tab key.
-    bool keyPressed (const juce::KeyPress& key) override;
+    // The Bloom switch shows a focus ring while its focus came from the Tab key.
     void focusOfChildComponentChanged (FocusChangeType cause) override;
     bool showsBloomSwitchFocusRing () const noexcept { return bloomButtonRing; }
 
@@ -90,7 +89,7 @@ private:
     Knob outputKnob;
     Knob bloomKnob;
 
-    juce::TextButton bloomButton;
+    SwitchButton bloomButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bloomAttachment;
 
     juce::Rectangle<float> bandArea;

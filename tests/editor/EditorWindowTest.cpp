@@ -135,3 +135,113 @@ TEST (EditorWindow, opensTwiceInARealWindowAndAnimates)
     }
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
 }
+
+namespace
+{
+struct Expected
+{
+    const char* title;
+    juce::AccessibilityRole role;
+    const char* value; // empty: not checked
+};
+
+int gesturesOf (juce::AudioProcessorParameter& parameter, const std::function<void()>& action)
+{
+    struct Count final : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { begun += starting ? 1 : 0; }
+        int begun = 0;
+    } count;
+    parameter.addListener (&count);
+    action();
+    parameter.removeListener (&count);
+    return count.begun;
+}
+} // namespace
+
+// What a screen reader meets, through the framework's handlers (the same
+// code its Windows and macOS bridges read): the editor's elements in reading
+// order with their names, roles and values, the band display's seven
+// elements, values set through the value interface as one host gesture each,
+// and the Bloom switch's state and actions. Handlers exist only for a
+// component in a window, so the editor is put on the display.
+TEST (EditorAccessibility, everyControlHasANameARoleAndAValue)
+{
+    ASSERT_TRUE (xErrorsTolerated);
+    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "needs an X display";
+
+    OstrelVeruriProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    editor->setVisible (true);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+
+    using Role = juce::AccessibilityRole;
+    const Expected expected[] = {
+        { "Bands", Role::group, "" },          { "BAND AMOUNT", Role::group, "" },    { "Low Amount", Role::slider, "0%" },
+        { "Body Amount", Role::slider, "75%" }, { "Mids Amount", Role::slider, "100%" }, { "Air Amount", Role::slider, "80%" },
+        { "MOTION", Role::group, "" },         { "Rate", Role::slider, "0.50 Hz" },   { "Depth", Role::slider, "50%" },
+        { "Spread", Role::slider, "40%" },     { "Swirl", Role::slider, "50%" },      { "Lush", Role::slider, "60%" },
+        { "Width", Role::slider, "80%" },      { "Mix", Role::slider, "50%" },        { "Output", Role::slider, "0.0 dB" },
+        { "BLOOM", Role::group, "" },          { "Bloom", Role::slider, "50%" },      { "Bloom On", Role::toggleButton, "Off" },
+        { "v" JucePlugin_VersionString, Role::staticText, "" },
+    };
+
+    auto* root = editor->getAccessibilityHandler();
+    ASSERT_NE (root, nullptr);
+    const auto children = root->getChildren();
+    ASSERT_EQ (children.size(), std::size (expected));
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        SCOPED_TRACE (expected[i].title);
+        EXPECT_EQ (children[i]->getTitle(), expected[i].title);
+        EXPECT_EQ (children[i]->getRole(), expected[i].role);
+        if (*expected[i].value != 0)
+        {
+            ASSERT_NE (children[i]->getValueInterface(), nullptr);
+            EXPECT_EQ (children[i]->getValueInterface()->getCurrentValueAsString(), expected[i].value);
+        }
+        if (expected[i].role == Role::slider)
+            EXPECT_TRUE (children[i]->getHelp().isNotEmpty()) << "the knob's tooltip";
+    }
+    EXPECT_EQ (children[7]->getHelp(), "Speed of the chorus movement.");
+
+    // The band display: splits valued as their tags show them, then amounts.
+    const Expected elements[] = {
+        { "Split Low/Body", Role::slider, "200 Hz" }, { "Split Body/Mids", Role::slider, "1 kHz" },
+        { "Split Mids/Air", Role::slider, "4 kHz" },  { "Low Amount", Role::slider, "0%" },
+        { "Body Amount", Role::slider, "75%" },       { "Mids Amount", Role::slider, "100%" },
+        { "Air Amount", Role::slider, "80%" },
+    };
+    const auto parts = children[0]->getChildren();
+    ASSERT_EQ (parts.size(), std::size (elements));
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        SCOPED_TRACE (elements[i].title);
+        EXPECT_EQ (parts[i]->getTitle(), elements[i].title);
+        EXPECT_EQ (parts[i]->getRole(), elements[i].role);
+        ASSERT_NE (parts[i]->getValueInterface(), nullptr);
+        EXPECT_EQ (parts[i]->getValueInterface()->getCurrentValueAsString(), elements[i].value);
+    }
+
+    // Values set by assistive technology arrive as one gesture each.
+    auto& rate = *processor.apvts.getParameter ("rate");
+    EXPECT_EQ (gesturesOf (rate, [&] { children[7]->getValueInterface()->setValue (0.25); }), 1);
+    EXPECT_NEAR (rate.getValue(), 0.25f, 1.0e-6f);
+    EXPECT_EQ (children[7]->getValueInterface()->getCurrentValueAsString(), rate.getCurrentValueAsText());
+
+    auto& split2 = *processor.apvts.getParameter ("split2");
+    EXPECT_EQ (gesturesOf (split2, [&] { parts[1]->getValueInterface()->setValueAsString ("1.5 kHz"); }), 1);
+    EXPECT_EQ (parts[1]->getValueInterface()->getCurrentValueAsString(), "1.5 kHz");
+
+    auto& bloomOn = *processor.apvts.getParameter ("bloomon");
+    auto* bloomSwitch = children[17];
+    EXPECT_FALSE (bloomSwitch->getCurrentState().isChecked());
+    EXPECT_TRUE (bloomSwitch->getActions().contains (juce::AccessibilityActionType::press));
+    EXPECT_EQ (gesturesOf (bloomOn, [&] { bloomSwitch->getActions().invoke (juce::AccessibilityActionType::toggle); }), 1);
+    EXPECT_EQ (bloomOn.getValue(), 1.0f);
+    EXPECT_TRUE (bloomSwitch->getCurrentState().isChecked());
+
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+}
