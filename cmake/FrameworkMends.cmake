@@ -161,6 +161,18 @@ set(OSTREL_VST3_CONTROLLER_VALUE_MENDED [=[
             if (param.isBoolean())
                 v = v >= 0.5 ? 1.0 : 0.0;]=])
 
+# When the host changes the content scale, the wrapper gives the editor back
+# the size its scaled bounds had, converted to the smallest whole-pixel
+# rectangle holding them. Through a fractional scale that grows the editor a
+# pixel or two at every change (570 high became 571 at 1.5 and 572 at 2.0),
+# and the fixed-size window then lays itself out for the wrong height. The
+# size is rounded to the nearest pixel instead.
+set(OSTREL_VST3_SCALE_SIZE_WHAT "VST3 editor keeps its size through content scale changes")
+set(OSTREL_VST3_SCALE_SIZE_FAULTY "                    auto prevEditorBounds = pluginEditor->getLocalArea (this, lastBounds);")
+set(OSTREL_VST3_SCALE_SIZE_MENDED [=[
+                    // Mended: rounded to the nearest pixel, not grown to hold the scaled bounds.
+                    auto prevEditorBounds = pluginEditor->getLocalArea (this, lastBounds.toFloat()).toNearestInt();]=])
+
 # LV2 state is text: the block's size, a dot, then the bytes six bits to a
 # character. The size was trusted: a negative or huge one made the framework
 # allocate that much (and throw out of the host's restore call). A size that
@@ -183,7 +195,7 @@ function(ostrel_mend_framework plugin_target)
     if(TARGET ${plugin_target}_VST3)
         ostrel_mend_vst3_channel_mapping(${plugin_target}_VST3)
         ostrel_mend_plugin_wrapper(${plugin_target}_VST3 VST3 juce_VST3_Wrapper.cpp
-            OSTREL_VST3_TRAILER OSTREL_VST3_PRIVATE_DATA OSTREL_VST3_CONTROLLER_VALUE)
+            OSTREL_VST3_TRAILER OSTREL_VST3_PRIVATE_DATA OSTREL_VST3_CONTROLLER_VALUE OSTREL_VST3_SCALE_SIZE)
     endif()
     if(TARGET ${plugin_target}_LV2)
         ostrel_mend_plugin_wrapper(${plugin_target}_LV2 LV2 juce_LV2_Client.cpp OSTREL_LV2_STATE_SIZE)
