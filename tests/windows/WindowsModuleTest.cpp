@@ -281,6 +281,12 @@ TEST (WindowsModuleUnderWine, editorOpensInAWindowAndPaints)
     EXPECT_EQ (facts["Editor.Height"], "570");
     ASSERT_EQ (facts["Editor.Saved"], "1");
 
+    // The content scales of high-resolution displays, as a host sets them.
+    EXPECT_EQ (facts["Editor.Scaled.125"], "1245x713");
+    EXPECT_EQ (facts["Editor.Scaled.150"], "1494x855");
+    EXPECT_EQ (facts["Editor.Scaled.200"], "1992x1140");
+    EXPECT_EQ (facts["Editor.Scaled.100"], "996x570");
+
     const auto image = readBmp (shot);
     ASSERT_EQ (image.width, 996);
     ASSERT_EQ (image.height, 570);

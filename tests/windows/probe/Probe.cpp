@@ -6,6 +6,7 @@
 // host does, and saves what the window shows as a 24-bit BMP file.
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
@@ -162,6 +163,24 @@ int openEditor (IPluginFactory& factory, const char* bmpPath)
     RedrawWindow (window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     pumpMessages (500);
     std::printf ("Editor.Saved=%d\n", saveWindowAsBmp (window, width, height, bmpPath) ? 1 : 0);
+
+    // The content scales a host sets on high-resolution displays, and the
+    // size the view reports at each.
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    if (view->queryInterface (IPlugViewContentScaleSupport_iid, reinterpret_cast<void**> (&scaling)) == kResultOk &&
+        scaling != nullptr)
+    {
+        for (const auto scale : { 1.25f, 1.5f, 2.0f, 1.0f })
+        {
+            scaling->setContentScaleFactor (scale);
+            pumpMessages (200);
+            ViewRect scaled{};
+            view->getSize (&scaled);
+            std::printf ("Editor.Scaled.%d=%dx%d\n", static_cast<int> (scale * 100.0f + 0.5f),
+                         scaled.right - scaled.left, scaled.bottom - scaled.top);
+        }
+        scaling->release();
+    }
 
     view->removed();
     view->release();
