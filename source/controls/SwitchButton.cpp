@@ -65,3 +65,25 @@ bool SwitchButton::keyPressed (const juce::KeyPress& key)
     }
     return juce::TextButton::keyPressed (key);
 }
+
+void SwitchButton::focusGained (FocusChangeType cause)
+{
+    juce::TextButton::focusGained (cause);
+    setFocusRing (cause == focusChangedByTabKey);
+}
+
+void SwitchButton::focusLost (FocusChangeType cause)
+{
+    juce::TextButton::focusLost (cause);
+    setFocusRing (false);
+}
+
+void SwitchButton::setFocusRing (bool shown)
+{
+    if (shown != focusRing)
+    {
+        focusRing = shown;
+        if (onFocusRingChange != nullptr)
+            onFocusRingChange ();
+    }
+}

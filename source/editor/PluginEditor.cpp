@@ -112,6 +112,7 @@ OstrelVeruriEditor::OstrelVeruriEditor (OstrelVeruriProcessor& processorToEdit) 
     for (auto* group : { &bandAmountGroup, &motionGroup, &bloomGroup })
         addAndMakeVisible (*group);
     bloomButton.setTitle ("Bloom On");
+    bloomButton.onFocusRingChange = [this] { repaint (bloomButton.getBounds ().expanded (4)); };
     versionTag.setFocusRingColour (Palette::accent);
 
     bandDisplay.setExplicitFocusOrder (10);
@@ -343,7 +344,7 @@ void OstrelVeruriEditor::paint (juce::Graphics& g)
 
 void OstrelVeruriEditor::paintBloomSwitchFocusRing (juce::Graphics& g) const
 {
-    if (! bloomButtonRing)
+    if (! bloomButton.showsFocusRing ())
         return;
 
     const auto ring = bloomButton.getBounds ().toFloat ().expanded (2.25f);
@@ -351,15 +352,6 @@ void OstrelVeruriEditor::paintBloomSwitchFocusRing (juce::Graphics& g) const
     g.drawRoundedRectangle (ring, ring.getHeight () * 0.5f, 1.5f);
 }
 
-void OstrelVeruriEditor::focusOfChildComponentChanged (FocusChangeType cause)
-{
-    const auto ring = cause == focusChangedByTabKey && bloomButton.hasKeyboardFocus (false);
-    if (ring != bloomButtonRing)
-    {
-        bloomButtonRing = ring;
-        repaint (bloomButton.getBounds ().expanded (4));
-    }
-}
 
 void OstrelVeruriEditor::paintStill (juce::Graphics& g)
 {

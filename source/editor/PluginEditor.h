@@ -31,8 +31,7 @@ public:
     void timerCallback () override;
 
     // The Bloom switch shows a focus ring while its focus came from the Tab key.
-    void focusOfChildComponentChanged (FocusChangeType cause) override;
-    bool showsBloomSwitchFocusRing () const noexcept { return bloomButtonRing; }
+    bool showsBloomSwitchFocusRing () const noexcept { return bloomButton.showsFocusRing (); }
 
     // The caption of a frequency range; the unit of lo is dropped when both
     // lie on the same side of 1 kHz ("1 – 4 kHz", "200 Hz – 1 kHz").
@@ -110,7 +109,6 @@ private:
     PanelGroup bandAmountGroup;
     PanelGroup motionGroup;
     PanelGroup bloomGroup;
-    bool bloomButtonRing = false;
 
     // Kept between paints: the layer of what never moves, the meter's shapes
     // (made with the layout; outlines stroked once per pixel scale) and the

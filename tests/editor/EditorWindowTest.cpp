@@ -245,3 +245,61 @@ TEST (EditorAccessibility, everyControlHasANameARoleAndAValue)
     processor.editorBeingDeleted (editor.get());
     editor.reset();
 }
+
+// The Bloom switch's ring: drawn by the editor around the switch while the
+// switch has focus from the Tab key, and gone with the focus.
+TEST (EditorAccessibility, bloomSwitchShowsItsRingOnlyForTabFocus)
+{
+    ASSERT_TRUE (xErrorsTolerated);
+    OstrelVeruriProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    editor->setVisible (true);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    auto& ours = dynamic_cast<OstrelVeruriEditor&> (*editor);
+
+    auto picture = [&]
+    {
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+        return image;
+    };
+    const auto before = picture();
+
+    juce::Component* bloomAmount = nullptr;
+    juce::Button* bloomSwitch = nullptr;
+    for (auto* child : editor->getChildren())
+    {
+        if (child->getTitle() == "Bloom")
+            bloomAmount = child;
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            bloomSwitch = button;
+    }
+    ASSERT_NE (bloomAmount, nullptr);
+    ASSERT_NE (bloomSwitch, nullptr);
+
+    bloomAmount->grabKeyboardFocus();
+    bloomAmount->moveKeyboardFocusToSibling (true);
+    ASSERT_TRUE (bloomSwitch->hasKeyboardFocus (false)) << "Tab from the Bloom amount reaches the switch";
+    EXPECT_TRUE (ours.showsBloomSwitchFocusRing());
+
+    const auto ringed = picture();
+    int changed = 0;
+    const auto around = bloomSwitch->getBounds().expanded (4);
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            if (before.getPixelAt (x, y) != ringed.getPixelAt (x, y))
+            {
+                ++changed;
+                EXPECT_TRUE (around.contains (x, y)) << x << ", " << y;
+            }
+    EXPECT_GT (changed, 40);
+
+    bloomSwitch->giveAwayKeyboardFocus();
+    EXPECT_FALSE (ours.showsBloomSwitchFocusRing());
+    EXPECT_EQ (picture().getPixelAt (around.getX() + 1, around.getCentreY()),
+               before.getPixelAt (around.getX() + 1, around.getCentreY()));
+
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+}
