@@ -52,7 +52,7 @@ void paintFrame (benchmark::State& state)
     OstrelVeruriProcessor processor;
     OstrelVeruriEditor editor (processor);
     editor.setPixelLayersEnabled (state.range (1) != 0);
-    editor.setTransform (juce::AffineTransform::scale (scale));
+    editor.setScaleFactor (scale);
 
     juce::Component holder;
     holder.setOpaque (true);

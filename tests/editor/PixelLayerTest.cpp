@@ -15,7 +15,7 @@ namespace
 class HostContent final : public juce::Component
 {
 public:
-    explicit HostContent (juce::Component& editorToHold) : editor (editorToHold)
+    explicit HostContent (juce::AudioProcessorEditor& editorToHold) : editor (editorToHold)
     {
         setOpaque (true);
         addAndMakeVisible (editor);
@@ -25,7 +25,7 @@ public:
 
     void setScale (float scale)
     {
-        editor.setTransform (juce::AffineTransform::scale (scale));
+        editor.setScaleFactor (scale);
         setSize ((int) std::ceil ((float) editor.getWidth() * scale),
                  (int) std::ceil ((float) editor.getHeight() * scale));
     }
@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    juce::Component& editor;
+    juce::AudioProcessorEditor& editor;
 };
 
 // The number of pixels that differ, and the first of them.
