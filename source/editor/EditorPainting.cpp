@@ -65,7 +65,7 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> r, const Theme& theme,
 void drawActivityLight (juce::Graphics& g, juce::Point<float> centre, float level)
 {
     drawActivityRing (g, centre);
-    drawActivityGlow (g, centre, level);
+    drawActivityGlow (g, makeActivityDiscs (centre), level);
 }
 
 void drawActivityRing (juce::Graphics& g, juce::Point<float> centre)
@@ -74,16 +74,24 @@ void drawActivityRing (juce::Graphics& g, juce::Point<float> centre)
     g.drawEllipse (centre.x - 9.0f, centre.y - 9.0f, 18.0f, 18.0f, 1.0f);
 }
 
-void drawActivityGlow (juce::Graphics& g, juce::Point<float> centre, float level)
+ActivityDiscs makeActivityDiscs (juce::Point<float> centre)
+{
+    ActivityDiscs discs;
+    discs.glow.addEllipse (centre.x - 7.0f, centre.y - 7.0f, 14.0f, 14.0f);
+    discs.core.addEllipse (centre.x - 4.5f, centre.y - 4.5f, 9.0f, 9.0f);
+    return discs;
+}
+
+void drawActivityGlow (juce::Graphics& g, const ActivityDiscs& discs, float level)
 {
     if (level > 0.0f)
     {
         g.setColour (atAlpha (Palette::bloom, level * 0.18f));
-        g.fillEllipse (centre.x - 7.0f, centre.y - 7.0f, 14.0f, 14.0f);
+        g.fillPath (discs.glow);
     }
 
     g.setColour (Palette::bloom.withMultipliedAlpha (0.35f + 0.65f * juce::jlimit (0.0f, 1.0f, level)));
-    g.fillEllipse (centre.x - 4.5f, centre.y - 4.5f, 9.0f, 9.0f);
+    g.fillPath (discs.core);
 }
 
 void drawWordmark (juce::Graphics& g, juce::Rectangle<float> bounds, const Theme& theme)

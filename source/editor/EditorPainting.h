@@ -35,7 +35,15 @@ void drawActivityLight (juce::Graphics& g, juce::Point<float> centre, float leve
 // The light in two parts: the ring, which never changes, then the glow and
 // the core, which follow the level.
 void drawActivityRing (juce::Graphics& g, juce::Point<float> centre);
-void drawActivityGlow (juce::Graphics& g, juce::Point<float> centre, float level);
+
+// The glow's and the core's discs, which only move with the layout.
+struct ActivityDiscs
+{
+    juce::Path glow;
+    juce::Path core;
+};
+ActivityDiscs makeActivityDiscs (juce::Point<float> centre);
+void drawActivityGlow (juce::Graphics& g, const ActivityDiscs& discs, float level);
 void drawWordmark (juce::Graphics& g, juce::Rectangle<float> bounds, const Theme& theme);
 void drawMark (juce::Graphics& g, float x, float y, float size, juce::Colour zigzagColour, juce::Colour curveColour,
                float thickness);

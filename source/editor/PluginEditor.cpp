@@ -147,6 +147,7 @@ void OstrelVeruriEditor::resized ()
 
     versionTag.setBounds (width - 336, height - 22, 300, 14);
     activityCentre = { w - 56.0f, 48.0f };
+    activityDiscs = EditorPainting::makeActivityDiscs (activityCentre);
 
     bandArea = { 36.0f, 100.0f, w - 72.0f, 178.0f };
     bandDisplay.setBounds (bandArea.reduced (8.0f).toNearestInt ());
@@ -316,7 +317,7 @@ void OstrelVeruriEditor::paint (juce::Graphics& g)
         {
             juce::Graphics::ScopedSaveState saved (g);
             if (g.reduceClipRegion (activityBox ()))
-                EditorPainting::drawActivityGlow (g, activityCentre, activityGlow);
+                EditorPainting::drawActivityGlow (g, activityDiscs, activityGlow);
         }
         {
             juce::Graphics::ScopedSaveState saved (g);

@@ -4,6 +4,7 @@
 #include "controls/Knob.h"
 #include "controls/OstrelLookAndFeel.h"
 #include "controls/SwitchButton.h"
+#include "editor/EditorPainting.h"
 #include "editor/PanelGroup.h"
 #include "editor/PixelLayer.h"
 #include "editor/Typography.h"
@@ -115,6 +116,7 @@ private:
     // captions' glyphs (laid out again only when their text changes).
     PixelLayer stillLayer;
     bool pixelLayersEnabled = true;
+    EditorPainting::ActivityDiscs activityDiscs;
     std::array<juce::Path, 4> meterPills;
     std::array<juce::Path, 4> meterOutlines;
     std::array<juce::Path, 4> meterOutlineStrokes;
