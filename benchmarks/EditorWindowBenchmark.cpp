@@ -174,6 +174,86 @@ Window embeddedWindow (Display* display, Window parent)
     return found;
 }
 
+// The module's editor open in a window of the display, measured at one scale.
+void measureOpenEditor (benchmark::State& state, Display* display, float scale)
+{
+    StereoProcessor host (OSTREL_VST3_MODULE, sampleRate, blockSize);
+    if (! host.error.empty())
+    {
+        state.SkipWithError (host.error.c_str());
+        return;
+    }
+
+    HostWindowFrame frame (display, 996, 570);
+    auto* view = host.module.controller->createView (Vst::ViewType::kEditor);
+    if (view == nullptr)
+    {
+        state.SkipWithError ("the controller made no editor");
+        return;
+    }
+
+    view->setFrame (&frame);
+    ViewRect size;
+    if (view->getSize (&size) == kResultOk)
+        frame.resizeView (view, &size);
+    view->attached (reinterpret_cast<void*> (frame.window()), kPlatformTypeX11EmbedWindowID);
+    frame.runUntilEmbeddedWindowShows (10s);
+
+    // As a host on a high-resolution display does once the view is open;
+    // the view asks the frame for its new size.
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    if (view->queryInterface (IPlugViewContentScaleSupport_iid, (void**) &scaling) == kResultOk && scaling != nullptr)
+    {
+        scaling->setContentScaleFactor (scale);
+        scaling->release();
+    }
+    else if (scale != 1.0f)
+    {
+        state.SkipWithError ("the view does not take a content scale");
+    }
+
+    {
+        PlayingAudio audio (host);
+        FrameCounter counter (display, embeddedWindow (display, frame.window()));
+        if (! counter.valid())
+            state.SkipWithError ("the X server has no DAMAGE extension");
+
+        frame.runFor (1s);
+        const auto span = measuredSpan();
+
+        for (auto _ : state)
+        {
+            counter.drain();
+            const auto framesBefore = counter.frames;
+            const auto pixelsBefore = counter.pixels;
+            const auto audioBefore = audio.cpuSeconds();
+            const auto cpuBefore = threadCpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+
+            for (auto end = start + span; std::chrono::steady_clock::now() < end;)
+            {
+                frame.runFor (5ms);
+                counter.drain();
+            }
+
+            const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            const auto cpu = threadCpuSeconds() - cpuBefore;
+            state.SetIterationTime (wall);
+            state.counters["message_thread_cores"] = cpu / wall;
+            state.counters["frames_per_second"] = double (counter.frames - framesBefore) / wall;
+            state.counters["ms_per_frame"] = 1000.0 * cpu / std::max (1.0, double (counter.frames - framesBefore));
+            state.counters["pixels_per_frame"] =
+                double (counter.pixels - pixelsBefore) / std::max (1.0, double (counter.frames - framesBefore));
+            state.counters["audio_thread_cores"] = (audio.cpuSeconds() - audioBefore) / wall;
+        }
+    }
+
+    view->removed();
+    view->setFrame (nullptr);
+    view->release();
+    frame.runFor (50ms);
+}
+
 void openEditor (benchmark::State& state)
 {
     const auto scale = float (state.range (0)) / 100.0f;
@@ -187,87 +267,7 @@ void openEditor (benchmark::State& state)
         return;
     }
 
-    {
-        StereoProcessor host (OSTREL_VST3_MODULE, sampleRate, blockSize);
-        if (! host.error.empty())
-        {
-            state.SkipWithError (host.error.c_str());
-            XCloseDisplay (display);
-            return;
-        }
-
-        HostWindowFrame frame (display, 996, 570);
-        auto* view = host.module.controller->createView (Vst::ViewType::kEditor);
-        if (view == nullptr)
-        {
-            state.SkipWithError ("the controller made no editor");
-            XCloseDisplay (display);
-            return;
-        }
-
-        view->setFrame (&frame);
-        ViewRect size;
-        if (view->getSize (&size) == kResultOk)
-            frame.resizeView (view, &size);
-        view->attached (reinterpret_cast<void*> (frame.window()), kPlatformTypeX11EmbedWindowID);
-        frame.runUntilEmbeddedWindowShows (10s);
-
-        // As a host on a high-resolution display does once the view is open;
-        // the view asks the frame for its new size.
-        IPlugViewContentScaleSupport* scaling = nullptr;
-        if (view->queryInterface (IPlugViewContentScaleSupport_iid, (void**) &scaling) == kResultOk &&
-            scaling != nullptr)
-        {
-            scaling->setContentScaleFactor (scale);
-            scaling->release();
-        }
-        else if (scale != 1.0f)
-        {
-            state.SkipWithError ("the view does not take a content scale");
-        }
-
-        {
-            PlayingAudio audio (host);
-            FrameCounter counter (display, embeddedWindow (display, frame.window()));
-            if (! counter.valid())
-                state.SkipWithError ("the X server has no DAMAGE extension");
-
-            frame.runFor (1s);
-            const auto span = measuredSpan();
-
-            for (auto _ : state)
-            {
-                counter.drain();
-                const auto framesBefore = counter.frames;
-                const auto pixelsBefore = counter.pixels;
-                const auto audioBefore = audio.cpuSeconds();
-                const auto cpuBefore = threadCpuSeconds();
-                const auto start = std::chrono::steady_clock::now();
-
-                for (auto end = start + span; std::chrono::steady_clock::now() < end;)
-                {
-                    frame.runFor (5ms);
-                    counter.drain();
-                }
-
-                const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-                const auto cpu = threadCpuSeconds() - cpuBefore;
-                state.SetIterationTime (wall);
-                state.counters["message_thread_cores"] = cpu / wall;
-                state.counters["frames_per_second"] = double (counter.frames - framesBefore) / wall;
-                state.counters["ms_per_frame"] = 1000.0 * cpu / std::max (1.0, double (counter.frames - framesBefore));
-                state.counters["pixels_per_frame"] =
-                    double (counter.pixels - pixelsBefore) / std::max (1.0, double (counter.frames - framesBefore));
-                state.counters["audio_thread_cores"] = (audio.cpuSeconds() - audioBefore) / wall;
-            }
-        }
-
-        view->removed();
-        view->setFrame (nullptr);
-        view->release();
-        frame.runFor (50ms);
-    }
-
+    measureOpenEditor (state, display, scale);
     XCloseDisplay (display);
 }
 } // namespace

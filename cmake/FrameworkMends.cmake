@@ -166,12 +166,13 @@ set(OSTREL_VST3_CONTROLLER_VALUE_MENDED [=[
 # rectangle holding them. Through a fractional scale that grows the editor a
 # pixel or two at every change (570 high became 571 at 1.5 and 572 at 2.0),
 # and the fixed-size window then lays itself out for the wrong height. The
-# size is rounded to the nearest pixel instead.
+# editor keeps the size it has: the wrapper sets it from its own bounds
+# whenever those change, so it is what the scaled bounds were made from.
 set(OSTREL_VST3_SCALE_SIZE_WHAT "VST3 editor keeps its size through content scale changes")
 set(OSTREL_VST3_SCALE_SIZE_FAULTY "                    auto prevEditorBounds = pluginEditor->getLocalArea (this, lastBounds);")
 set(OSTREL_VST3_SCALE_SIZE_MENDED [=[
-                    // Mended: rounded to the nearest pixel, not grown to hold the scaled bounds.
-                    auto prevEditorBounds = pluginEditor->getLocalArea (this, lastBounds.toFloat()).toNearestInt();]=])
+                    // Mended: the editor's own size, not one grown to hold its scaled bounds.
+                    auto prevEditorBounds = pluginEditor->getLocalBounds();]=])
 
 # LV2 state is text: the block's size, a dot, then the bytes six bits to a
 # character. The size was trusted: a negative or huge one made the framework

@@ -41,6 +41,8 @@ BandDisplay::BandDisplay (OstrelVeruriProcessor& processorToShow) :
     // A focus container, so its elements are its children for screen
     // readers; Tab still walks into them from the editor.
     setFocusContainerType (FocusContainerType::focusContainer);
+    // A click or drag on the display gives no element the keyboard.
+    setMouseClickGrabsKeyboardFocus (false);
     setTitle ("Bands");
     setHelpText ("The four bands and the three splits between them.");
     for (int i = 0; i < numElements; ++i)

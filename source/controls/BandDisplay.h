@@ -53,6 +53,11 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler () override;
     void resized () override;
     static constexpr int numElements = 7;
+
+    // Puts each element where it is seen, for a screen reader's highlight: a
+    // split on its divider's tag column, an amount on its band. The editor
+    // calls it as the splits move.
+    void placeElements ();
     juce::Component& element (int index) const;
     int focusRingElement () const noexcept { return ringElement; }
 
@@ -144,7 +149,7 @@ private:
     int ringElement = -1;
 
     PixelLayer stillLayer;
-    std::array<float, 9> stillKey{};
+    std::array<float, 11> stillKey{};
     std::array<BandArt, 4> bandArt;
     std::array<DividerArt, 3> dividerArt;
     juce::Path wave;

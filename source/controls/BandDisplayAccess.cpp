@@ -1,5 +1,7 @@
 #include "controls/BandDisplayElement.h"
+#include "controls/KeyboardFocus.h"
 #include "controls/ParameterAccess.h"
+#include "dsp/BandSpecs.h"
 #include "editor/Palette.h"
 #include "processor/Parameters.h"
 
@@ -45,7 +47,9 @@ std::unique_ptr<juce::AccessibilityHandler> BandDisplay::Element::createAccessib
 
 bool BandDisplay::Element::keyPressed (const juce::KeyPress& key)
 {
-    if (! ParameterAccess::applyKey (parameter (), key, [this] (float n) { return constrain (n); }))
+    // Not while the display is being dragged: the drag's gesture is open.
+    if (display.dragSplit >= 0 || display.dragBand >= 0 ||
+        ! ParameterAccess::applyKey (parameter (), key, [this] (float n) { return constrain (n); }))
         return false;
 
     display.repaint ();
@@ -56,7 +60,7 @@ bool BandDisplay::Element::keyPressed (const juce::KeyPress& key)
 
 void BandDisplay::Element::focusGained (FocusChangeType cause)
 {
-    display.showFocusRing (cause == focusChangedByTabKey ? index : -1);
+    display.showFocusRing (KeyboardFocus::cameFromKeyboard (cause) ? index : -1);
 }
 
 void BandDisplay::Element::focusLost (FocusChangeType)
@@ -76,8 +80,23 @@ juce::Component& BandDisplay::element (int index) const
 
 void BandDisplay::resized ()
 {
-    for (auto& e : elements)
-        e->setBounds (getLocalBounds ());
+    placeElements ();
+}
+
+void BandDisplay::placeElements ()
+{
+    const auto h = getHeight ();
+    std::array<int, numSplits + 2> edges{ juce::roundToInt (plotLeft), 0, 0, 0,
+                                          juce::roundToInt (plotArea ().getRight ()) };
+    for (int i = 0; i < numSplits; ++i)
+    {
+        edges[(size_t)i + 1] = juce::roundToInt (xForFrequency (splitFrequency (i)));
+        elements[(size_t)i]->setBounds (edges[(size_t)i + 1] - 30, 0, 60, h);
+    }
+
+    for (int b = 0; b < numBands; ++b)
+        elements[(size_t)(numSplits + b)]->setBounds (edges[(size_t)b], 0,
+                                                      juce::jmax (0, edges[(size_t)b + 1] - edges[(size_t)b]), h);
 }
 
 void BandDisplay::showFocusRing (int elementIndex)

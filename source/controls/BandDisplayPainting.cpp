@@ -23,6 +23,16 @@ juce::String gridLabel (float hz)
     return juce::String (juce::roundToInt (hz / 1000.0f)) + "k";
 }
 
+// A band keeps the stroked shapes of at most three voice lines besides its main one.
+constexpr bool voiceCountsFit ()
+{
+    for (const auto& spec : bandSpecs)
+        if (spec.voiceCount < 1 || spec.voiceCount > 4)
+            return false;
+    return true;
+}
+static_assert (voiceCountsFit (), "every band has one to four voices");
+
 struct Wave
 {
     float left, right, centre, amplitude, wavelength, phase;
@@ -95,9 +105,12 @@ void BandDisplay::paint (juce::Graphics& g)
 
     // The captions sit above the plot, where no band draws, so they can join
     // the layer; the dividers cross the bands and are drawn over them.
-    const std::array<float, 9> key{ frame.edges[1],   frame.edges[2],   frame.edges[3],   frame.amounts[0],
-                                    frame.amounts[1], frame.amounts[2], frame.amounts[3], frame.rate,
-                                    frame.spread };
+    // Beneath the display lies the editor's picture, which follows the
+    // editor's size.
+    const std::array<float, 11> key{ frame.edges[1],   frame.edges[2],   frame.edges[3],
+                                     frame.amounts[0], frame.amounts[1], frame.amounts[2],
+                                     frame.amounts[3], frame.rate,       frame.spread,
+                                     (float)getParentWidth (), (float)getParentHeight () };
     if (key != stillKey)
     {
         stillKey = key;
@@ -178,7 +191,7 @@ void BandDisplay::paintBand (juce::Graphics& g, int band, const Frame& frame)
     }
 
     const auto bloom = processor.published.bandBloom[(size_t)band].load ();
-    const auto voices = juce::jlimit (1, 4, spec.voiceCount);
+    const auto voices = spec.voiceCount;
 
     Wave shape;
     shape.left = left;

@@ -1,5 +1,6 @@
 #include "controls/Knob.h"
 
+#include "controls/KeyboardFocus.h"
 #include "controls/ParameterAccess.h"
 #include "editor/Palette.h"
 #include "editor/Typography.h"
@@ -39,8 +40,10 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     slider.onValueChange = [this] { updateValueText (); };
     updateValueText ();
 
-    // The knob, not its slider, takes focus and speaks for it.
+    // The knob, not its slider, takes focus and speaks for it; a click does
+    // not take it, so after mouse work every key still goes to the host.
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
     slider.setWantsKeyboardFocus (false);
     slider.setAccessible (false);
     if (parameter != nullptr)
@@ -136,12 +139,13 @@ std::unique_ptr<juce::AccessibilityHandler> Knob::createAccessibilityHandler ()
 
 bool Knob::keyPressed (const juce::KeyPress& key)
 {
-    return parameter != nullptr && ParameterAccess::applyKey (*parameter, key);
+    // Not while the dial is being dragged: the drag's gesture is open.
+    return parameter != nullptr && ! slider.isMouseButtonDown () && ParameterAccess::applyKey (*parameter, key);
 }
 
 void Knob::focusGained (FocusChangeType cause)
 {
-    focusRing = cause == focusChangedByTabKey;
+    focusRing = KeyboardFocus::cameFromKeyboard (cause);
     repaint ();
 }
 

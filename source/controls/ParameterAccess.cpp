@@ -54,8 +54,11 @@ bool applyKey (juce::RangedAudioParameter& parameter, const juce::KeyPress& key,
         return false;
 
     // The default is where a double-click puts the control: no constraint.
+    // A key that changes nothing (Up at the top) sends no empty edit.
     const auto isReset = key.isKeyCode (juce::KeyPress::deleteKey) || key.isKeyCode (juce::KeyPress::backspaceKey);
-    setAsGesture (parameter, isReset ? *target : constrained (constraint, *target));
+    const auto value = isReset ? *target : constrained (constraint, *target);
+    if (value != parameter.getValue ())
+        setAsGesture (parameter, value);
     return true;
 }
 
@@ -82,7 +85,9 @@ void ValueInterface::setValue (double newValue)
 
 void ValueInterface::setValueAsString (const juce::String& newValue)
 {
-    setValue (parameter.getValueForText (newValue));
+    // Text without a number is no value (it would read as the minimum).
+    if (newValue.containsAnyOf ("0123456789"))
+        setValue (parameter.getValueForText (newValue));
 }
 
 juce::AccessibilityValueInterface::AccessibleValueRange ValueInterface::getRange () const

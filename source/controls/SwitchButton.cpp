@@ -1,5 +1,7 @@
 #include "controls/SwitchButton.h"
 
+#include "controls/KeyboardFocus.h"
+
 namespace
 {
 class SwitchState final : public juce::AccessibilityTextValueInterface
@@ -58,18 +60,20 @@ std::unique_ptr<juce::AccessibilityHandler> SwitchButton::createAccessibilityHan
 
 bool SwitchButton::keyPressed (const juce::KeyPress& key)
 {
-    if (key == juce::KeyPress (juce::KeyPress::spaceKey))
+    // Plain Space or Return only; anything else goes on to the host.
+    if (! key.getModifiers ().isAnyModifierKeyDown () &&
+        (key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey)))
     {
         triggerClick ();
         return true;
     }
-    return juce::TextButton::keyPressed (key);
+    return false;
 }
 
 void SwitchButton::focusGained (FocusChangeType cause)
 {
     juce::TextButton::focusGained (cause);
-    setFocusRing (cause == focusChangedByTabKey);
+    setFocusRing (KeyboardFocus::cameFromKeyboard (cause));
 }
 
 void SwitchButton::focusLost (FocusChangeType cause)

@@ -47,57 +47,70 @@ juce::Rectangle<int> deviceBounds (const DeviceTransform& t, juce::Rectangle<int
 
 juce::LowLevelGraphicsSoftwareRenderer* PixelLayer::prepare (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    auto* target = dynamic_cast<SoftwareRenderer*> (&g.getInternalContext());
+    auto* target = dynamic_cast<SoftwareRenderer*> (&g.getInternalContext ());
     if (target == nullptr)
         return nullptr;
 
-    const auto& current = RendererState::transformOf (*target);
-    if (current.isRotated)
+    const auto& transform = RendererState::transformOf (*target);
+    if (transform.isRotated)
         return nullptr;
 
-    if (valid && area == coveredArea && sameTransform (current, transform))
-        return target;
+    // An image made for this transform and area, else the one used least
+    // recently, made anew.
+    auto fits = [&] (const Slot& slot)
+    { return slot.content != 0 && slot.area == area && sameTransform (slot.transform, transform); };
+    current = fits (slots[0]) ? 0 : fits (slots[1]) ? 1 : (slots[0].lastUse <= slots[1].lastUse ? 0 : 1);
+    auto& slot = slots[current];
+    slot.lastUse = ++uses;
 
-    // The image's pixel (x, y) is the target's device pixel (x, y): it spans
-    // from the device origin to the area's far corner, and only the area is
-    // drawn. Parts left of or above the origin are never visible there.
-    const auto device = deviceBounds (current, area);
-    const auto width = juce::jmax (0, device.getRight());
-    const auto height = juce::jmax (0, device.getBottom());
+    if (! fits (slot))
+    {
+        // The image's pixel (x, y) is the target's device pixel (x, y): it
+        // spans from the device origin to the area's far corner, and only the
+        // area is drawn. Parts left of or above the origin are never visible there.
+        const auto device = deviceBounds (transform, area);
+        const auto width = juce::jmax (0, device.getRight ());
+        const auto height = juce::jmax (0, device.getBottom ());
 
-    if (image.isNull() || image.getWidth() != width || image.getHeight() != height)
-        image = width > 0 && height > 0
-                    ? juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType())
-                    : juce::Image();
-    else
-        image.clear (image.getBounds());
+        if (width == 0 || height == 0)
+            slot.image = juce::Image ();
+        else if (slot.image.isNull () || slot.image.getWidth () != width || slot.image.getHeight () != height)
+            slot.image = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType ());
 
-    transform = current;
-    coveredArea = area;
-    deviceArea = device.getIntersection (image.getBounds());
-    valid = false;
+        slot.transform = transform;
+        slot.area = area;
+        slot.deviceArea = device.getIntersection ({ width, height });
+        slot.content = 0;
+    }
+
+    if (slot.content != content && ! slot.image.isNull ())
+        slot.image.clear (slot.image.getBounds ());
+
     return target;
 }
 
 bool PixelLayer::beginDrawing (juce::Graphics& layerGraphics, juce::Rectangle<int> area)
 {
-    auto* renderer = dynamic_cast<SoftwareRenderer*> (&layerGraphics.getInternalContext());
-    if (image.isNull() || renderer == nullptr)
+    auto* renderer = dynamic_cast<SoftwareRenderer*> (&layerGraphics.getInternalContext ());
+    if (renderer == nullptr)
         return false;
 
-    RendererState::transformOf (*renderer) = transform;
+    RendererState::transformOf (*renderer) = slots[current].transform;
     ++drawCount;
     return layerGraphics.reduceClipRegion (area);
 }
 
-void PixelLayer::finishDrawing()
+void PixelLayer::finishDrawing ()
 {
-    opaque = ! image.isNull() && everyPixelOpaque (image, deviceArea);
+    auto& slot = slots[current];
+    slot.opaque = ! slot.image.isNull () && everyPixelOpaque (slot.image, slot.deviceArea);
+    slot.content = content;
 }
 
 void PixelLayer::copyInto (juce::LowLevelGraphicsSoftwareRenderer& target) const
 {
-    if (image.isNull())
+    const auto& slot = slots[current];
+    if (slot.image.isNull ())
         return;
 
     // Where every pixel is opaque, blending gives exactly the source pixels:
@@ -105,21 +118,21 @@ void PixelLayer::copyInto (juce::LowLevelGraphicsSoftwareRenderer& target) const
     // all the framework would do per pixel after building an edge table of
     // the whole image.
     auto& state = RendererState::of (target);
-    if (opaque && state.image.isValid())
+    if (slot.opaque && state.image.isValid ())
     {
-        if (const auto* rectangles = dynamic_cast<const RectangleClip*> (state.clip.get()))
+        if (const auto* rectangles = dynamic_cast<const RectangleClip*> (state.clip.get ()))
         {
-            const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData from (slot.image, juce::Image::BitmapData::readOnly);
             juce::Image::BitmapData to (state.image, juce::Image::BitmapData::readWrite);
 
             if (to.pixelFormat == juce::Image::ARGB && to.pixelStride == from.pixelStride)
             {
                 for (auto r : rectangles->clip)
                 {
-                    r = r.getIntersection (deviceArea).getIntersection (state.image.getBounds());
-                    for (int y = r.getY(); y < r.getBottom(); ++y)
-                        std::memcpy (to.getPixelPointer (r.getX(), y), from.getPixelPointer (r.getX(), y),
-                                     (size_t) (r.getWidth() * from.pixelStride));
+                    r = r.getIntersection (slot.deviceArea).getIntersection (state.image.getBounds ());
+                    for (int y = r.getY (); y < r.getBottom (); ++y)
+                        std::memcpy (to.getPixelPointer (r.getX (), y), from.getPixelPointer (r.getX (), y),
+                                     (size_t) (r.getWidth () * from.pixelStride));
                 }
                 return;
             }
@@ -129,15 +142,15 @@ void PixelLayer::copyInto (juce::LowLevelGraphicsSoftwareRenderer& target) const
     // Otherwise pixel for pixel into device space through the framework; the
     // target's clip keeps it to what is being repainted. Saved and restored
     // on the renderer itself, as the graphics object defers its own saves.
-    target.saveState();
-    RendererState::transformOf (target) = DeviceTransform();
+    target.saveState ();
+    RendererState::transformOf (target) = DeviceTransform ();
     target.setOpacity (1.0f);
-    target.drawImage (image, juce::AffineTransform());
-    target.restoreState();
+    target.drawImage (slot.image, juce::AffineTransform ());
+    target.restoreState ();
 }
 
-void PixelLayer::release()
+void PixelLayer::release ()
 {
-    image = juce::Image();
-    valid = false;
+    for (auto& slot : slots)
+        slot = Slot ();
 }

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
+
 // The part of a component's picture that does not move, drawn once into an
 // image and copied on every later paint instead of drawing its shapes again.
 //
@@ -9,8 +11,11 @@
 // transform the target would draw the shapes with, so the copy holds exactly
 // the pixels drawing would have made (the renderer's rounding depends on the
 // transform, so a layer drawn at another scale or offset and resampled would
-// not). It is drawn again when that transform changes (another scale, another
-// repaint origin) or when its owner says the content changed.
+// not). The window's renderer places each repaint's device origin at the
+// corner of what that repaint covers, so a steady animation and, say, a knob
+// moving by automation paint through different transforms: the layer keeps
+// an image for each of the last two, and draws one again when neither fits
+// or its owner says the content changed.
 class PixelLayer
 {
 public:
@@ -25,13 +30,16 @@ public:
         if (target == nullptr)
             return false;
 
-        if (! valid)
+        auto& slot = slots[current];
+        if (slot.content != content)
         {
-            juce::Graphics layerGraphics (image);
-            if (beginDrawing (layerGraphics, area))
-                draw (layerGraphics);
-            finishDrawing();
-            valid = true;
+            if (! slot.image.isNull ())
+            {
+                juce::Graphics layerGraphics (slot.image);
+                if (beginDrawing (layerGraphics, area))
+                    draw (layerGraphics);
+            }
+            finishDrawing ();
         }
 
         copyInto (*target);
@@ -39,27 +47,36 @@ public:
     }
 
     // The content changed: the next paint draws it again.
-    void invalidate () noexcept { valid = false; }
+    void invalidate () noexcept { ++content; }
 
-    // Lets the image go (for instance while the owner is hidden).
+    // Lets the images go (for instance while the owner is hidden).
     void release ();
 
-    // How often the image was drawn, for tests that check nothing is redrawn needlessly.
+    // How often an image was drawn, for tests that check nothing is redrawn needlessly.
     int timesDrawn () const noexcept { return drawCount; }
 
 private:
     using DeviceTransform = juce::RenderingHelpers::TranslationOrTransform;
+
+    struct Slot
+    {
+        juce::Image image;
+        DeviceTransform transform;
+        juce::Rectangle<int> area;
+        juce::Rectangle<int> deviceArea;
+        unsigned content = 0; // the owner's content this image holds; 0 is none
+        unsigned lastUse = 0;
+        bool opaque = false;
+    };
 
     juce::LowLevelGraphicsSoftwareRenderer* prepare (juce::Graphics& g, juce::Rectangle<int> area);
     bool beginDrawing (juce::Graphics& layerGraphics, juce::Rectangle<int> area);
     void finishDrawing ();
     void copyInto (juce::LowLevelGraphicsSoftwareRenderer& target) const;
 
-    juce::Image image;
-    DeviceTransform transform;
-    juce::Rectangle<int> coveredArea;
-    juce::Rectangle<int> deviceArea;
-    bool valid = false;
-    bool opaque = false;
+    std::array<Slot, 2> slots;
+    size_t current = 0;
+    unsigned content = 1;
+    unsigned uses = 0;
     int drawCount = 0;
 };

@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "controls/KeyboardFocus.h"
 #include "dsp/BandSpecs.h"
 #include "editor/EditorPainting.h"
 #include "editor/Palette.h"
@@ -109,6 +110,12 @@ OstrelVeruriEditor::OstrelVeruriEditor (OstrelVeruriProcessor& processorToEdit) 
     // Bloom amount and switch, to the version tag when it links; the panels
     // are groups read in their places.
     setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    // The editor itself takes the focus the host's window gives it, so no
+    // control holds keys the user did not mean for it; the first Tab passes
+    // it on. Clicks on the background take nothing.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+    bloomButton.setMouseClickGrabsKeyboardFocus (false);
     for (auto* group : { &bandAmountGroup, &motionGroup, &bloomGroup })
         addAndMakeVisible (*group);
     bloomButton.setTitle ("Bloom On");
@@ -198,6 +205,7 @@ void OstrelVeruriEditor::resized ()
 
 void OstrelVeruriEditor::timerCallback ()
 {
+    bandDisplay.placeElements ();
     bandDisplay.repaint ();
 
     const auto mix = mixValue.load();
@@ -341,6 +349,17 @@ void OstrelVeruriEditor::paint (juce::Graphics& g)
     paintRangeCaptions (g);
     paintFooter (g);
     paintBloomSwitchFocusRing (g);
+}
+
+bool OstrelVeruriEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (! hasKeyboardFocus (false) || ! key.isKeyCode (juce::KeyPress::tabKey))
+        return false;
+
+    const auto controls = juce::KeyboardFocusTraverser ().getAllComponents (this);
+    if (! controls.empty ())
+        KeyboardFocus::giveAsIfTabbed (key.getModifiers ().isShiftDown () ? *controls.back () : *controls.front ());
+    return true;
 }
 
 void OstrelVeruriEditor::paintBloomSwitchFocusRing (juce::Graphics& g) const

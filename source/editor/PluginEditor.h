@@ -31,6 +31,10 @@ public:
     void resized () override;
     void timerCallback () override;
 
+    // Holding the focus itself, the editor passes it to the first control at
+    // Tab (the last at Shift-Tab) and uses no other key.
+    bool keyPressed (const juce::KeyPress& key) override;
+
     // The Bloom switch shows a focus ring while its focus came from the Tab key.
     bool showsBloomSwitchFocusRing () const noexcept { return bloomButton.showsFocusRing (); }
 

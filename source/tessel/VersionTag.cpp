@@ -62,6 +62,10 @@ void VersionTag::timerCallback()
     const auto active = isLink();
     setInterceptsMouseClicks (active, false);
     setWantsKeyboardFocus (active);
+    if (! active && hasKeyboardFocus (false))
+        giveAwayKeyboardFocus();
+    if (! active)
+        focusRing = false;
     setTitle (getShownText());
     invalidateAccessibilityHandler();
     setMouseCursor (active ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);

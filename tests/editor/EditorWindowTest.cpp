@@ -297,8 +297,12 @@ TEST (EditorAccessibility, bloomSwitchShowsItsRingOnlyForTabFocus)
 
     bloomSwitch->giveAwayKeyboardFocus();
     EXPECT_FALSE (ours.showsBloomSwitchFocusRing());
-    EXPECT_EQ (picture().getPixelAt (around.getX() + 1, around.getCentreY()),
-               before.getPixelAt (around.getX() + 1, around.getCentreY()));
+    const auto after = picture();
+    int stillChanged = 0;
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            stillChanged += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (stillChanged, 0);
 
     processor.editorBeingDeleted (editor.get());
     editor.reset();

@@ -114,20 +114,21 @@ TEST_F (KeyboardFixture, keysMoveAKnobAlongItsTravelAsOneGestureEach)
     {
         juce::KeyPress key;
         float expected;
+        int gestures; // none where the key changes nothing: no empty edit for the host
     };
-    const Case cases[] = { { up, start + 0.01f },        { right, start + 0.02f }, { down, start + 0.01f },
-                           { left, start },              { pageUp, start + 0.1f }, { pageDown, start },
-                           { end, 1.0f },                { up, 1.0f },             { home, 0.0f },
-                           { down, 0.0f },               { del, start },           { end, 1.0f },
-                           { backspace, start } };
+    const Case cases[] = { { up, start + 0.01f, 1 },  { right, start + 0.02f, 1 }, { down, start + 0.01f, 1 },
+                           { left, start, 1 },        { pageUp, start + 0.1f, 1 }, { pageDown, start, 1 },
+                           { end, 1.0f, 1 },          { up, 1.0f, 0 },             { home, 0.0f, 1 },
+                           { down, 0.0f, 0 },         { del, start, 1 },           { end, 1.0f, 1 },
+                           { backspace, start, 1 } };
 
     for (const auto& c : cases)
     {
         HostView host (rate);
         EXPECT_TRUE (knob->keyPressed (c.key)) << c.key.getTextDescription ();
         EXPECT_NEAR (rate.getValue (), c.expected, 1.0e-5f) << c.key.getTextDescription ();
-        EXPECT_EQ (host.begun, 1) << c.key.getTextDescription ();
-        EXPECT_EQ (host.ended, 1) << c.key.getTextDescription ();
+        EXPECT_EQ (host.begun, c.gestures) << c.key.getTextDescription ();
+        EXPECT_EQ (host.ended, c.gestures) << c.key.getTextDescription ();
         EXPECT_EQ (knob->getValueText (), rate.getCurrentValueAsText ()) << "the knob shows the new value";
     }
 

@@ -40,6 +40,21 @@ public:
         return image;
     }
 
+    // A repaint as the window's peer makes it: the dirty rectangles (device
+    // pixels) painted in one pass into an image of their bounding box, whose
+    // corner is the device origin.
+    juce::Image pictureOf (const juce::RectangleList<int>& dirty)
+    {
+        const auto total = dirty.getBounds();
+        juce::Image image (juce::Image::ARGB, total.getWidth(), total.getHeight(), true, juce::SoftwareImageType());
+        auto clip = dirty;
+        clip.offsetAll (-total.getX(), -total.getY());
+        juce::LowLevelGraphicsSoftwareRenderer context (image, -total.getPosition(), clip);
+        juce::Graphics g (context);
+        paintEntireComponent (g, true);
+        return image;
+    }
+
 private:
     juce::AudioProcessorEditor& editor;
 };
@@ -148,6 +163,51 @@ TEST_F (LayeredAndDrawn, givesTheSamePixelsAtEveryScaleAndAfterScaleChanges)
         }
         tick();
         expectSamePictures (scale, "after a tick");
+    }
+}
+
+// Repaints as a window makes them, each with its device origin at the corner
+// of what it covers: the timer's tick (band display, light, meter), a knob on
+// its own, a part of the band display (whose origin then lies outside the
+// repaint), the tick again. The layers are drawn
+// for each origin (two are kept) and copied into the dirty rectangles only.
+TEST_F (LayeredAndDrawn, givesTheSamePixelsForEveryRepaintOrigin)
+{
+    const juce::Rectangle<int> tickAreas[] = { { 44, 108, 908, 162 }, { 925, 33, 30, 30 }, { 865, 460, 70, 40 } };
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        layeredContent.setScale (scale);
+        drawnContent.setScale (scale);
+        auto scaled = [scale] (juce::Rectangle<int> r) { return (r.toFloat () * scale).getSmallestIntegerContainer (); };
+
+        juce::RectangleList<int> tickRegions, knobOnly, partOfDisplay;
+        for (const auto& r : tickAreas)
+            tickRegions.add (scaled (r));
+        knobOnly.add (scaled ({ 444, 312, 92, 94 }));
+        partOfDisplay.add (scaled ({ 300, 110, 200, 30 })); // in its caption strip, a divider crossing it
+
+        for (const auto* dirty : { &tickRegions, &knobOnly, &partOfDisplay, &tickRegions, &knobOnly })
+        {
+            processor.published.bandPhase[2] = processor.published.bandPhase[2].load () + 0.07f;
+            tick ();
+            // The framework's own drawing depends on the repaint: its rounding
+            // on the device origin, and it shades the last column of a clip a
+            // level darker. The layers are drawn with the repaint's origin but
+            // without its clip, so they are held against shapes drawn with the
+            // same origin over a wider area, inside what was repainted.
+            const auto total = dirty->getBounds ();
+            const auto part = layeredContent.pictureOf (*dirty);
+            juce::RectangleList<int> wider (total.withSize (total.getWidth () + 8, total.getHeight () + 8));
+            const auto reference = drawnContent.pictureOf (wider);
+            int differing = 0;
+            for (const auto& r : *dirty)
+                for (int y = r.getY (); y < r.getBottom (); ++y)
+                    for (int x = r.getX (); x < r.getRight (); ++x)
+                        if (part.getPixelAt (x - total.getX (), y - total.getY ()) !=
+                            reference.getPixelAt (x - total.getX (), y - total.getY ()))
+                            ++differing;
+            EXPECT_EQ (differing, 0) << "scale " << scale << ", dirty " << total.toString ();
+        }
     }
 }
 

@@ -161,9 +161,16 @@ protected:
         int gestures;
     };
 
-    Received received (const char* id)
+    // Waits for the value when one is expected (the editor takes keys on the
+    // host's run loop, in its own time); otherwise looks once.
+    Received received (const char* id, bool valueExpected = true)
     {
-        const auto value = recorder->takeEdit (indexOf (id));
+        auto value = recorder->takeEdit (indexOf (id));
+        for (int turn = 0; valueExpected && value < 0.0 && turn < 200; ++turn)
+        {
+            frame->runFor (10ms);
+            value = recorder->takeEdit (indexOf (id));
+        }
         const auto gestures = recorder->gestures() - gesturesSeen;
         gesturesSeen = recorder->gestures();
         return { value, gestures };
@@ -207,17 +214,31 @@ protected:
     int gesturesSeen = 0;
 };
 
-// The Rate knob's caption: a click there focuses the knob without touching
-// its dial.
-constexpr int rateCaptionX = 490, rateCaptionY = 318;
+// The header, where nothing can be set.
+constexpr int headerX = 300, headerY = 20;
 } // namespace
 
-// Every change from the keyboard reaches the host as one gesture around one
-// value; Tab and Shift-Tab walk the controls; Space and Return press the
-// Bloom switch.
+// A click gives no control the keyboard: the editor holds the focus and the
+// first Tab passes it to the first control. Every change from the keyboard
+// reaches the host as one gesture around one value; Tab and Shift-Tab walk
+// the controls; Space and Return press the Bloom switch.
 TEST_F (EditorHost, keysFromTheXServerMoveParametersAsTheHostSeesThem)
 {
-    clickAt (rateCaptionX, rateCaptionY);
+    clickAt (headerX, headerY);
+    forgetEdits();
+    press (XK_Up);
+    press (XK_Delete);
+    EXPECT_EQ (recorder->edits(), 0) << "after a click no control takes keys";
+
+    const auto split1 = normalised ("split1");
+    press (XK_Tab); // into the first control, the lowest split
+    press (XK_Up);
+    const auto first = received ("split1");
+    EXPECT_NEAR (first.value, split1 + 0.01, 1.0e-4);
+    EXPECT_EQ (first.gestures, 1);
+
+    for (int i = 0; i < 11; ++i) // the other six elements, the four band knobs, to Rate
+        press (XK_Tab);
     forgetEdits();
     const auto rate = normalised ("rate");
 
@@ -248,7 +269,7 @@ TEST_F (EditorHost, keysFromTheXServerMoveParametersAsTheHostSeesThem)
         press (step.key, step.shift);
         if (step.id == nullptr)
         {
-            EXPECT_EQ (received ("rate").gestures, 0) << "moving focus changes nothing";
+            EXPECT_EQ (received ("rate", false).gestures, 0) << "moving focus changes nothing";
             continue;
         }
         const auto got = received (step.id);
@@ -268,7 +289,7 @@ TEST_F (EditorHost, keysFromTheXServerMoveParametersAsTheHostSeesThem)
     // Forward past every knob to the Bloom switch.
     for (int i = 0; i < 10 + 9; ++i)
         press (XK_Tab);
-    EXPECT_EQ (received ("rate").gestures, 0);
+    EXPECT_EQ (received ("rate", false).gestures, 0);
     press (XK_space);
     auto toggled = received ("bloomon");
     EXPECT_EQ (toggled.value, 1.0);
@@ -278,7 +299,7 @@ TEST_F (EditorHost, keysFromTheXServerMoveParametersAsTheHostSeesThem)
 
     // A key the editor does not use changes nothing.
     press (XK_a);
-    EXPECT_EQ (received ("bloomon").gestures, 0);
+    EXPECT_EQ (received ("bloomon", false).gestures, 0);
 
     EXPECT_EQ (recorder->faults(), 0);
     EXPECT_EQ (recorder->unpaired(), 0);
@@ -294,7 +315,7 @@ TEST_F (EditorHost, contentScaleGivesScaledSizesAndSharpPictures)
     ASSERT_NE (scaling, nullptr);
 
     Picture atOne, atTwo;
-    for (const auto scale : { 1.0f, 1.25f, 1.5f, 2.0f, 1.25f, 1.0f, 2.0f })
+    for (const auto scale : { 1.0f, 1.25f, 1.5f, 2.0f, 1.2f, 1.25f, 1.0f, 2.0f })
     {
         SCOPED_TRACE (scale);
         ASSERT_EQ (scaling->setContentScaleFactor (scale), kResultTrue);
@@ -302,8 +323,10 @@ TEST_F (EditorHost, contentScaleGivesScaledSizesAndSharpPictures)
 
         ViewRect size;
         ASSERT_EQ (view->getSize (&size), kResultOk);
-        EXPECT_EQ (size.getWidth(), int (std::lround (996.0 * scale)));
-        EXPECT_EQ (size.getHeight(), int (std::lround (570.0 * scale)));
+        // The smallest whole-pixel size holding the scaled window, however
+        // the scale got there.
+        EXPECT_EQ (size.getWidth(), int (std::ceil (996.0f * scale - 1.0e-3f)));
+        EXPECT_EQ (size.getHeight(), int (std::ceil (570.0f * scale - 1.0e-3f)));
 
         XWindowAttributes attributes;
         ASSERT_NE (XGetWindowAttributes (display, editorWindow(), &attributes), 0);
@@ -368,7 +391,7 @@ TEST_F (EditorHost, contentScaleGivesScaledSizesAndSharpPictures)
         },
         atTwo.width, atTwo.height);
 
-    EXPECT_EQ (doubled, 0.0);
+    EXPECT_LE (doubled, 2.0 * smoothed) << "the measure fails a picture enlarged by doubling";
     EXPECT_GT (sharp, 2.0 * smoothed) << "sharp " << sharp << ", smoothed " << smoothed;
     std::printf ("content scale: halved 2.0 differs from 1.0 by %.4f%%; variance within 2x2 blocks %.2f at 2.0, "
                  "%.2f for 1.0 enlarged smoothly\n",

@@ -285,6 +285,7 @@ TEST (WindowsModuleUnderWine, editorOpensInAWindowAndPaints)
     EXPECT_EQ (facts["Editor.Scaled.125"], "1245x713");
     EXPECT_EQ (facts["Editor.Scaled.150"], "1494x855");
     EXPECT_EQ (facts["Editor.Scaled.200"], "1992x1140");
+    EXPECT_EQ (facts["Editor.Scaled.120"], "1196x684");
     EXPECT_EQ (facts["Editor.Scaled.100"], "996x570");
 
     const auto image = readBmp (shot);

@@ -170,7 +170,7 @@ int openEditor (IPluginFactory& factory, const char* bmpPath)
     if (view->queryInterface (IPlugViewContentScaleSupport_iid, reinterpret_cast<void**> (&scaling)) == kResultOk &&
         scaling != nullptr)
     {
-        for (const auto scale : { 1.25f, 1.5f, 2.0f, 1.0f })
+        for (const auto scale : { 1.25f, 1.5f, 2.0f, 1.2f, 1.0f })
         {
             scaling->setContentScaleFactor (scale);
             pumpMessages (200);
