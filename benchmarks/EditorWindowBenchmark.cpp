@@ -34,11 +34,6 @@ using namespace std::chrono_literals;
 constexpr double sampleRate = 48000.0;
 constexpr int32 blockSize = 512;
 
-int ignoreXError (Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 double threadCpuSeconds ()
 {
     timespec t{};
@@ -162,18 +157,6 @@ private:
     Time lastReport = 0;
 };
 
-Window embeddedWindow (Display* display, Window parent)
-{
-    Window root = 0, parentOfOurs = 0, found = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree (display, parent, &root, &parentOfOurs, &children, &count) != 0 && count > 0)
-        found = children[0];
-    if (children != nullptr)
-        XFree (children);
-    return found;
-}
-
 // The module's editor open in a window of the display, measured at one scale.
 void measureOpenEditor (benchmark::State& state, Display* display, float scale)
 {
@@ -214,7 +197,7 @@ void measureOpenEditor (benchmark::State& state, Display* display, float scale)
 
     {
         PlayingAudio audio (host);
-        FrameCounter counter (display, embeddedWindow (display, frame.window()));
+        FrameCounter counter (display, frame.embeddedWindow());
         if (! counter.valid())
             state.SkipWithError ("the X server has no DAMAGE extension");
 
@@ -258,8 +241,7 @@ void openEditor (benchmark::State& state)
 {
     const auto scale = float (state.range (0)) / 100.0f;
 
-    XInitThreads();
-    XSetErrorHandler (ignoreXError);
+    tolerateXErrors();
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)
     {

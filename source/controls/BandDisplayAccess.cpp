@@ -1,5 +1,4 @@
 #include "controls/BandDisplayElement.h"
-#include "controls/KeyboardFocus.h"
 #include "controls/ParameterAccess.h"
 #include "dsp/BandSpecs.h"
 #include "editor/Palette.h"
@@ -60,7 +59,7 @@ bool BandDisplay::Element::keyPressed (const juce::KeyPress& key)
 
 void BandDisplay::Element::focusGained (FocusChangeType cause)
 {
-    display.showFocusRing (KeyboardFocus::cameFromKeyboard (cause) ? index : -1);
+    display.showFocusRing (cause == focusChangedByTabKey ? index : -1);
 }
 
 void BandDisplay::Element::focusLost (FocusChangeType)

@@ -1,6 +1,5 @@
 #include "controls/Knob.h"
 
-#include "controls/KeyboardFocus.h"
 #include "controls/ParameterAccess.h"
 #include "editor/Palette.h"
 #include "editor/Typography.h"
@@ -91,17 +90,16 @@ void Knob::layOutTexts ()
     const auto centre = slider.getBounds ().toFloat ().getCentre ();
     const auto baseSize = radius < 20.0f ? 8.2f : (radius < 40.0f ? 9.5f : 11.0f);
 
-    if (captionLine.getText () != label || captionCentre != centre || captionRadius != radius)
-    {
+    const auto moved = centre != laidOutCentre || radius != laidOutRadius;
+    laidOutCentre = centre;
+    laidOutRadius = radius;
+
+    if (moved || captionLine.getText () != label)
         captionLine = Typography::TextLine (label, Typography::makeFont (baseSize * 1.14f, Typography::medium, 0.056f),
                                             centre.x, centre.y - radius * 1.42f - 8.0f,
                                             juce::Justification::horizontallyCentred);
-        captionCentre = centre;
-        captionRadius = radius;
-        valueLine = {};
-    }
 
-    if (valueLine.getText () != valueText || valueText.isEmpty ())
+    if (moved || valueLine.getText () != valueText)
         valueLine = Typography::TextLine (valueText, Typography::makeFont (baseSize * 1.12f, Typography::regular, 0.0f),
                                           centre.x, centre.y + radius * 1.42f + 15.0f,
                                           juce::Justification::horizontallyCentred);
@@ -145,7 +143,7 @@ bool Knob::keyPressed (const juce::KeyPress& key)
 
 void Knob::focusGained (FocusChangeType cause)
 {
-    focusRing = KeyboardFocus::cameFromKeyboard (cause);
+    focusRing = cause == focusChangedByTabKey;
     repaint ();
 }
 

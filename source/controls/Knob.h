@@ -54,8 +54,8 @@ private:
     Typography::TextLine captionLine;
     Typography::TextLine valueLine;
     bool focusRing = false;
-    juce::Point<float> captionCentre;
-    float captionRadius = 0.0f;
+    juce::Point<float> laidOutCentre{ -1.0f, -1.0f };
+    float laidOutRadius = 0.0f;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)

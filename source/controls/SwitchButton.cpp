@@ -1,7 +1,5 @@
 #include "controls/SwitchButton.h"
 
-#include "controls/KeyboardFocus.h"
-
 namespace
 {
 class SwitchState final : public juce::AccessibilityTextValueInterface
@@ -73,7 +71,7 @@ bool SwitchButton::keyPressed (const juce::KeyPress& key)
 void SwitchButton::focusGained (FocusChangeType cause)
 {
     juce::TextButton::focusGained (cause);
-    setFocusRing (KeyboardFocus::cameFromKeyboard (cause));
+    setFocusRing (cause == focusChangedByTabKey);
 }
 
 void SwitchButton::focusLost (FocusChangeType cause)

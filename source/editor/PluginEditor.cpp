@@ -1,6 +1,5 @@
 #include "editor/PluginEditor.h"
 
-#include "controls/KeyboardFocus.h"
 #include "dsp/BandSpecs.h"
 #include "editor/EditorPainting.h"
 #include "editor/Palette.h"
@@ -356,9 +355,16 @@ bool OstrelVeruriEditor::keyPressed (const juce::KeyPress& key)
     if (! hasKeyboardFocus (false) || ! key.isKeyCode (juce::KeyPress::tabKey))
         return false;
 
+    // Moving on from the last control wraps round to the first (and back
+    // from the first to the last), as a Tab key move, so the ring shows.
     const auto controls = juce::KeyboardFocusTraverser ().getAllComponents (this);
     if (! controls.empty ())
-        KeyboardFocus::giveAsIfTabbed (key.getModifiers ().isShiftDown () ? *controls.back () : *controls.front ());
+    {
+        if (key.getModifiers ().isShiftDown ())
+            controls.front ()->moveKeyboardFocusToSibling (false);
+        else
+            controls.back ()->moveKeyboardFocusToSibling (true);
+    }
     return true;
 }
 
@@ -371,7 +377,6 @@ void OstrelVeruriEditor::paintBloomSwitchFocusRing (juce::Graphics& g) const
     g.setColour (Palette::accent);
     g.drawRoundedRectangle (ring, ring.getHeight () * 0.5f, 1.5f);
 }
-
 
 void OstrelVeruriEditor::paintStill (juce::Graphics& g)
 {

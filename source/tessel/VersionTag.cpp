@@ -81,7 +81,7 @@ void VersionTag::paint (juce::Graphics& g)
     if (shownVersion.isEmpty())
     {
         g.setColour (textColour);
-        g.drawText ("v" JucePlugin_VersionString, box, juce::Justification::centredRight, true);
+        g.drawText (getShownText(), box, juce::Justification::centredRight, true);
         return;
     }
 

@@ -35,14 +35,6 @@ using module_host::HostWindowFrame;
 using module_host::ParameterChanges;
 using module_host::SlowFeedServer;
 
-// Under a bare virtual display (no window manager) the editor's first window
-// property change raises a harmless BadAtom, which Xlib's default handler
-// would turn into an exit; a host tolerates it.
-int ignoreXError (Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 std::chrono::milliseconds stressSpan ()
 {
     const auto* text = std::getenv ("OSTREL_STRESS_SECONDS");
@@ -69,8 +61,7 @@ public:
     StressedHost()
     {
         setenv ("TESSEL_UPDATE_URL", feed.url().c_str(), 1);
-        XInitThreads();
-        XSetErrorHandler (ignoreXError);
+        module_host::tolerateXErrors();
     }
 
     ~StressedHost()

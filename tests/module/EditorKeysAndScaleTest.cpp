@@ -33,11 +33,6 @@ using module_host::HostedModule;
 using module_host::HostWindowFrame;
 using module_host::vstId;
 
-int ignoreXError (Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 // A grey picture of a window, one value a pixel.
 struct Picture
 {
@@ -96,24 +91,13 @@ protected:
     {
         static Display* const shared = []
         {
-            XInitThreads();
-            XSetErrorHandler (ignoreXError);
+            module_host::tolerateXErrors();
             return XOpenDisplay (nullptr);
         }();
         return shared;
     }
 
-    Window editorWindow () const
-    {
-        Window root = 0, parent = 0, found = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree (display, frame->window(), &root, &parent, &children, &count) != 0 && count > 0)
-            found = children[0];
-        if (children != nullptr)
-            XFree (children);
-        return found;
-    }
+    Window editorWindow () const { return frame->embeddedWindow(); }
 
     size_t indexOf (const char* id) const
     {

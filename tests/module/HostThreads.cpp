@@ -6,6 +6,20 @@
 
 namespace module_host
 {
+namespace
+{
+int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+} // namespace
+
+void tolerateXErrors ()
+{
+    XInitThreads();
+    XSetErrorHandler (ignoreXError);
+}
+
 HostWindowFrame::HostWindowFrame (Display* d, int width, int height) : display (d)
 {
     const auto screen = DefaultScreen (display);
@@ -87,30 +101,28 @@ tresult PLUGIN_API HostWindowFrame::unregisterTimer (Linux::ITimerHandler* handl
     return kResultTrue;
 }
 
+Window HostWindowFrame::embeddedWindow () const
+{
+    Window root = 0, parentOfOurs = 0, found = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree (display, parent, &root, &parentOfOurs, &children, &count) != 0 && count > 0)
+        found = children[0];
+    if (children != nullptr)
+        XFree (children);
+    return found;
+}
+
 bool HostWindowFrame::runUntilEmbeddedWindowShows (std::chrono::milliseconds limit)
 {
     const auto end = Clock::now() + limit;
 
     for (;;)
     {
-        Window root = 0, parentOfOurs = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        bool shown = false;
-
-        if (XQueryTree (display, parent, &root, &parentOfOurs, &children, &count) != 0)
-        {
-            for (unsigned i = 0; i < count && ! shown; ++i)
-            {
-                XWindowAttributes attributes;
-                shown =
-                    XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable;
-            }
-            if (children != nullptr)
-                XFree (children);
-        }
-
-        if (shown)
+        XWindowAttributes attributes;
+        const auto embedded = embeddedWindow();
+        if (embedded != 0 && XGetWindowAttributes (display, embedded, &attributes) != 0 &&
+            attributes.map_state == IsViewable)
             return true;
         if (Clock::now() >= end)
             return false;

@@ -18,6 +18,12 @@
 // while the host calls runFor(), on the thread that calls it.
 namespace module_host
 {
+// Sets Xlib up for a host's threads and has it tolerate X errors, before the
+// first display is opened. Under a bare virtual display (no window manager)
+// the editor's first window property change raises a harmless BadAtom, which
+// Xlib's default handler would turn into an exit; a host tolerates it.
+void tolerateXErrors ();
+
 class HostWindowFrame final : public IPlugFrame, public Linux::IRunLoop
 {
 public:
@@ -25,6 +31,9 @@ public:
     ~HostWindowFrame();
 
     Window window () const noexcept { return parent; }
+
+    // The plug-in's window inside ours, or 0 while there is none.
+    Window embeddedWindow () const;
 
     // Waits for the plug-in's descriptors and timers for this long, calling
     // its handlers on this thread.
