@@ -1,5 +1,5 @@
 #include "controls/BandDisplay.h"
-#include "dsp/BandSpecs.h"
+#include "dsp/engine/BandSpecs.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 

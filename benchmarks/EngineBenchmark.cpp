@@ -1,6 +1,6 @@
 #include "EngineTestParameters.h"
 #include "ReferenceChorus.h"
-#include "dsp/ChorusEngine.h"
+#include "dsp/engine/ChorusEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +32,7 @@ enum class Setting
 // evaluation the tests compare against runs too, so one run shows the
 // optimised engine's speed-up as a ratio.
 template <typename Renderer>
-void render (benchmark::State& state, Setting setting, double sampleRate, SimdLevel level = widestSimdLevel())
+void render (benchmark::State& state, Setting setting, double sampleRate, const EngineKernels* kernels = &bestKernels())
 {
     constexpr int blockSize = 512;
     const auto channels = setting == Setting::mono ? 1 : 2;
@@ -48,11 +48,17 @@ void render (benchmark::State& state, Setting setting, double sampleRate, SimdLe
             parameters.set (id, 1.0f);
     }
 
+    if (kernels == nullptr)
+    {
+        state.SkipWithError ("this processor does not run these kernels");
+        return;
+    }
+
     PublishedValues published;
     auto engine = makeRenderer<Renderer> (parameters, published);
     if constexpr (std::is_same_v<Renderer, ChorusEngine>)
     {
-        engine.limitSimdLevel (level);
+        engine.useKernels (*kernels);
         engine.prepare (sampleRate, blockSize);
     }
     else
@@ -110,15 +116,37 @@ void render (benchmark::State& state, Setting setting, double sampleRate, SimdLe
     state.counters["realtime_x"] =
         benchmark::Counter ((double) state.iterations() * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
+// The engine with the kernels it chooses for this processor.
 void engine (benchmark::State& state, Setting setting, double sampleRate)
 {
     render<ChorusEngine> (state, setting, sampleRate);
 }
 
-// The engine held to its SSE2 code, as on processors without AVX2.
-void engine_sse2 (benchmark::State& state, Setting setting, double sampleRate)
+// The engine held to one kernel set: x86-64's floor (SSSE3), AVX2 and
+// AVX-512, and the plain C++ forms that serve below the floor.
+void engine_ssse3 (benchmark::State& state, Setting setting, double sampleRate)
 {
-    render<ChorusEngine> (state, setting, sampleRate, SimdLevel::sse2);
+    render<ChorusEngine> (state, setting, sampleRate, kernelsNamed ("ssse3"));
+}
+
+void engine_sse4 (benchmark::State& state, Setting setting, double sampleRate)
+{
+    render<ChorusEngine> (state, setting, sampleRate, kernelsNamed ("sse4"));
+}
+
+void engine_avx2 (benchmark::State& state, Setting setting, double sampleRate)
+{
+    render<ChorusEngine> (state, setting, sampleRate, kernelsNamed ("avx2"));
+}
+
+void engine_avx3 (benchmark::State& state, Setting setting, double sampleRate)
+{
+    render<ChorusEngine> (state, setting, sampleRate, kernelsNamed ("avx3"));
+}
+
+void engine_plain (benchmark::State& state, Setting setting, double sampleRate)
+{
+    render<ChorusEngine> (state, setting, sampleRate, &plainKernels);
 }
 
 void straightforward (benchmark::State& state, Setting setting, double sampleRate)
@@ -133,8 +161,17 @@ BENCHMARK_CAPTURE (engine, defaults_48k_mono, Setting::mono, 48000.0);
 BENCHMARK_CAPTURE (engine, defaults_96k_stereo, Setting::defaults, 96000.0);
 BENCHMARK_CAPTURE (engine, silent_48k_stereo, Setting::silent, 48000.0);
 BENCHMARK_CAPTURE (engine, silent_all_bands_full_48k_stereo, Setting::silentAllBandsFull, 48000.0);
-BENCHMARK_CAPTURE (engine_sse2, defaults_48k_stereo, Setting::defaults, 48000.0);
-BENCHMARK_CAPTURE (engine_sse2, silent_48k_stereo, Setting::silent, 48000.0);
+BENCHMARK_CAPTURE (engine_ssse3, defaults_48k_stereo, Setting::defaults, 48000.0);
+BENCHMARK_CAPTURE (engine_ssse3, all_bands_full_48k_stereo, Setting::allBandsFull, 48000.0);
+BENCHMARK_CAPTURE (engine_ssse3, silent_48k_stereo, Setting::silent, 48000.0);
+BENCHMARK_CAPTURE (engine_sse4, defaults_48k_stereo, Setting::defaults, 48000.0);
+BENCHMARK_CAPTURE (engine_avx2, defaults_48k_stereo, Setting::defaults, 48000.0);
+BENCHMARK_CAPTURE (engine_avx2, all_bands_full_48k_stereo, Setting::allBandsFull, 48000.0);
+BENCHMARK_CAPTURE (engine_avx2, silent_48k_stereo, Setting::silent, 48000.0);
+BENCHMARK_CAPTURE (engine_avx3, defaults_48k_stereo, Setting::defaults, 48000.0);
+BENCHMARK_CAPTURE (engine_avx3, all_bands_full_48k_stereo, Setting::allBandsFull, 48000.0);
+BENCHMARK_CAPTURE (engine_avx3, silent_48k_stereo, Setting::silent, 48000.0);
+BENCHMARK_CAPTURE (engine_plain, defaults_48k_stereo, Setting::defaults, 48000.0);
 BENCHMARK_CAPTURE (straightforward, defaults_48k_stereo, Setting::defaults, 48000.0);
 BENCHMARK_CAPTURE (straightforward, all_bands_full_48k_stereo, Setting::allBandsFull, 48000.0);
 

@@ -1,7 +1,7 @@
 #include "controls/BandDisplay.h"
 #include "controls/BandDisplayElement.h"
 
-#include "dsp/BandSpecs.h"
+#include "dsp/engine/BandSpecs.h"
 #include "editor/Typography.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"

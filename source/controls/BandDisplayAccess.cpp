@@ -1,6 +1,6 @@
 #include "controls/BandDisplayElement.h"
 #include "controls/ParameterAccess.h"
-#include "dsp/BandSpecs.h"
+#include "dsp/engine/BandSpecs.h"
 #include "editor/Palette.h"
 #include "processor/Parameters.h"
 

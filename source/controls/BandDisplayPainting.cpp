@@ -1,6 +1,6 @@
 #include "controls/BandDisplay.h"
 
-#include "dsp/BandSpecs.h"
+#include "dsp/engine/BandSpecs.h"
 #include "editor/Palette.h"
 #include "editor/Typography.h"
 #include "processor/Parameters.h"

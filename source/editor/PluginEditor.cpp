@@ -1,6 +1,6 @@
 #include "editor/PluginEditor.h"
 
-#include "dsp/BandSpecs.h"
+#include "dsp/engine/BandSpecs.h"
 #include "editor/EditorPainting.h"
 #include "editor/Palette.h"
 #include "editor/Typography.h"

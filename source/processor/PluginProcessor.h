@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/ChorusEngine.h"
-#include "dsp/PublishedValues.h"
+#include "dsp/engine/ChorusEngine.h"
+#include "dsp/engine/PublishedValues.h"
 #include "processor/BypassFader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,6 +1,6 @@
 #include "EngineTestParameters.h"
 #include "TestSignals.h"
-#include "dsp/ChorusEngine.h"
+#include "dsp/engine/ChorusEngine.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -139,9 +139,10 @@ TEST (RealTimeSafety, engineAllocatesNothingFallingIdleAndWakingUp)
     PublishedValues published;
     ChorusEngine engine (params.pointers(), published);
 
-    for (auto level : { SimdLevel::sse2, SimdLevel::avx2Fma })
+    // Every kernel set this processor runs.
+    for (const auto* kernels : runnableKernels())
     {
-        engine.limitSimdLevel (level);
+        engine.useKernels (*kernels);
         engine.prepare (48000.0, 512);
         juce::AudioBuffer<float> buffer (2, 512);
         auto wasIdle = false;
@@ -161,7 +162,7 @@ TEST (RealTimeSafety, engineAllocatesNothingFallingIdleAndWakingUp)
             wasIdle |= engine.isIdle();
         }
 
-        ASSERT_EQ (counter.count(), 0) << simdLevelName (engine.getSimdLevel());
+        ASSERT_EQ (counter.count(), 0) << kernels->name;
         EXPECT_TRUE (wasIdle);
         EXPECT_FALSE (engine.isIdle());
     }

@@ -1,15 +1,18 @@
 // The engine runs several stages a chunk at a time, some of them with several
 // filters or bands side by side in one register. Each must give exactly what
-// its per-sample form gives, whatever the chunk lengths.
-#include "dsp/BandSplit.h"
-#include "dsp/Bloom.h"
-#include "dsp/Modulation.h"
-#include "dsp/VoiceRender.h"
+// its per-sample form gives, whatever the chunk lengths, in every kernel set.
+#include "KernelSets.h"
+#include "dsp/bandsplit/BandSplit.h"
+#include "dsp/engine/Intake.h"
+#include "dsp/bloom/Bloom.h"
+#include "dsp/modulation/Modulation.h"
+#include "dsp/voices/VoiceRender.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -23,8 +26,14 @@ float testInput (int channel, int n)
            + (n % 97 == 0 ? 0.5f : 0.0f);
 }
 
-TEST (ChunkedStages, bandSplitChunksEqualTheSampleBySampleSplitWhileGliding)
+class ChunkedStages : public ::testing::TestWithParam<std::string>
 {
+};
+
+TEST_P (ChunkedStages, bandSplitChunksEqualTheSampleBySampleSplitWhileGliding)
+{
+    OSTREL_KERNELS_OR_SKIP (kernels, GetParam());
+
     for (const auto channels : { 1, 2 })
     {
         BandSplit chunked, single;
@@ -64,7 +73,7 @@ TEST (ChunkedStages, bandSplitChunksEqualTheSampleBySampleSplitWhileGliding)
                                                   { out[1][0].data(), out[1][1].data() },
                                                   { out[2][0].data(), out[2][1].data() },
                                                   { out[3][0].data(), out[3][1].data() } };
-                chunked.splitChunk (input, channels, length, bands);
+                kernels->splitChunk (chunked, input, channels, length, bands);
 
                 for (int i = 0; i < length; ++i, ++n)
                 {
@@ -88,56 +97,52 @@ TEST (ChunkedStages, bandSplitChunksEqualTheSampleBySampleSplitWhileGliding)
     }
 }
 
-TEST (ChunkedStages, modulationChunksEqualPerSampleStepsAtEveryVectorLevel)
+TEST_P (ChunkedStages, modulationChunksEqualPerSampleSteps)
 {
+    OSTREL_KERNELS_OR_SKIP (kernels, GetParam());
+
     // Small spread couples the bands to the master; large spread does not.
-    // The wider code computes the floors differently but must agree exactly.
-    for (const auto level : { SimdLevel::sse2, SimdLevel::avx2Fma })
+    // Instruction sets compute the floors differently but must agree exactly.
+    for (const auto spread : { 0.0f, 0.02f, 0.8f })
     {
-        if (level > widestSimdLevel())
-            continue;
+        Modulation chunked, single;
+        chunked.reset();
+        single.reset();
+        float lfo[numBands][maxChunkSamples], shimmer[numBands][maxChunkSamples];
+        int n = 0;
 
-        SCOPED_TRACE (simdLevelName (level));
-
-        for (const auto spread : { 0.0f, 0.02f, 0.8f })
+        for (int round = 0; round < 20; ++round)
         {
-            Modulation chunked, single;
-            chunked.reset();
-            single.reset();
-            float lfo[numBands][maxChunkSamples], shimmer[numBands][maxChunkSamples];
-            int n = 0;
+            // A fast rate so the phases wrap many times.
+            const auto rate = round % 2 == 0 ? 400.0f : 37.0f;
+            chunked.setRate (rate, spread, 44100.0f);
+            single.setRate (rate, spread, 44100.0f);
 
-            for (int round = 0; round < 20; ++round)
+            for (const auto length : chunkLengths)
             {
-                // A fast rate so the phases wrap many times.
-                const auto rate = round % 2 == 0 ? 400.0f : 37.0f;
-                chunked.setRate (rate, spread, 44100.0f);
-                single.setRate (rate, spread, 44100.0f);
+                kernels->advancePhases (chunked, length, lfo, shimmer);
 
-                for (const auto length : chunkLengths)
+                for (int i = 0; i < length; ++i, ++n)
                 {
-                    chunked.advanceChunk (length, lfo, shimmer, level);
+                    single.advancePhases();
 
-                    for (int i = 0; i < length; ++i, ++n)
+                    for (int b = 0; b < numBands; ++b)
                     {
-                        single.advancePhases();
-
-                        for (int b = 0; b < numBands; ++b)
-                        {
-                            ASSERT_EQ (lfo[b][i], single.bandLfoPhase[b]) << "band " << b << ", sample " << n;
-                            ASSERT_EQ (shimmer[b][i], single.shimmerPhase[b]) << "band " << b << ", sample " << n;
-                        }
+                        ASSERT_EQ (lfo[b][i], single.bandLfoPhase[b]) << "band " << b << ", sample " << n;
+                        ASSERT_EQ (shimmer[b][i], single.shimmerPhase[b]) << "band " << b << ", sample " << n;
                     }
                 }
             }
-
-            EXPECT_EQ (chunked.masterLfoPhase, single.masterLfoPhase);
         }
+
+        EXPECT_EQ (chunked.masterLfoPhase, single.masterLfoPhase);
     }
 }
 
-TEST (ChunkedStages, bloomChunksEqualPerSampleDetection)
+TEST_P (ChunkedStages, bloomChunksEqualPerSampleDetection)
 {
+    OSTREL_KERNELS_OR_SKIP (kernels, GetParam());
+
     Bloom chunked, single;
     chunked.prepare (48000.0f);
     single.prepare (48000.0f);
@@ -154,7 +159,7 @@ TEST (ChunkedStages, bloomChunksEqualPerSampleDetection)
             for (int i = 0; i < length; ++i)
                 x[i] = ((n + i) % 4000 < 600 ? 1.0f : 0.1f) * std::sin (0.05f * (float) (n + i));
 
-            chunked.detectChunk (x, length, gain, smoothed);
+            kernels->detectBloom (chunked, x, length, gain, smoothed);
 
             for (int i = 0; i < length; ++i, ++n)
             {
@@ -174,8 +179,10 @@ TEST (ChunkedStages, bloomChunksEqualPerSampleDetection)
     EXPECT_LT (lowest, 0.9f);
 }
 
-TEST (ChunkedStages, driftGroupsEqualEachVoiceStepping)
+TEST_P (ChunkedStages, driftGroupsEqualEachVoiceStepping)
 {
+    OSTREL_KERNELS_OR_SKIP (kernels, GetParam());
+
     // A low rate gives periods of a few hundred samples, so new targets fall
     // both inside chunks and exactly on their edges.
     constexpr float sampleRate = 1000.0f;
@@ -215,7 +222,7 @@ TEST (ChunkedStages, driftGroupsEqualEachVoiceStepping)
                 groups[g] = { grouped[g], voiceCounts[g], active[g], all, drift[g] };
             }
 
-            stepDrifts (groups, numGroups, length);
+            kernels->stepDrifts (groups, numGroups, length);
 
             for (int i = 0; i < length; ++i, ++n)
                 for (int g = 0; g < numGroups; ++g)
@@ -237,4 +244,48 @@ TEST (ChunkedStages, driftGroupsEqualEachVoiceStepping)
             EXPECT_EQ (grouped[g][v].target, single[g][v].target);
         }
 }
+TEST_P (ChunkedStages, intakeRunsEqualThePlainFormAndHearOnlyNormalSamples)
+{
+    OSTREL_KERNELS_OR_SKIP (kernels, GetParam());
+
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto tiny = std::numeric_limits<float>::denorm_min();
+    const auto smallest = std::numeric_limits<float>::min();
+
+    // Whether each run is heard, and where it lies: every vector width's
+    // whole vectors and the samples after them.
+    const struct
+    {
+        std::vector<float> run;
+        bool heard;
+    } cases[] {
+        { { 0.0f, -0.0f, tiny, -tiny, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, tiny },
+          false },
+        { std::vector<float> (33, 0.0f), false },
+        { { nan, -inf, inf, 0.0f, 0.0f }, false },
+        { { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+            -smallest },
+          true },
+        { { 0.25f, -1e30f, 3e38f, -nan, 1e-30f, 0.0f, 0.0f, 0.0f }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto n = (int) c.run.size();
+        std::vector<float> vector ((size_t) n, 1.0f), plain ((size_t) n, 1.0f);
+        EXPECT_EQ (kernels->sanitiseRun (c.run.data(), vector.data(), n), c.heard) << n << " samples";
+        EXPECT_EQ (sanitiseRunPlain (c.run.data(), plain.data(), n), c.heard) << n << " samples";
+
+        // A non-finite sample may become either zero: both are silence.
+        for (int i = 0; i < n; ++i)
+        {
+            EXPECT_EQ (vector[(size_t) i], plain[(size_t) i]) << "sample " << i;
+            EXPECT_TRUE (std::isfinite (vector[(size_t) i]) && std::abs (vector[(size_t) i]) <= largestSafeSample);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (KernelSets, ChunkedStages, ::testing::ValuesIn (compiledKernelNames()),
+                          [] (const auto& testInfo) { return testInfo.param; });
 } // namespace

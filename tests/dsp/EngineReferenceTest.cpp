@@ -1,7 +1,8 @@
 #include "EngineTestParameters.h"
+#include "KernelSets.h"
 #include "ReferenceChorus.h"
 #include "TestSignals.h"
-#include "dsp/ChorusEngine.h"
+#include "dsp/engine/ChorusEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -46,18 +47,16 @@ void moveParameters (EngineTestParameters& p, double seconds, const ReferenceCas
     p.set (ParamIDs::amtAir, 1.0f);
 }
 
-// Every case runs with the SSE2 baseline forced and with the widest code
-// this processor runs.
-class EngineMatchesReference : public ::testing::TestWithParam<std::tuple<ReferenceCase, SimdLevel>>
+// Every case runs with each kernel set the build compiled and this processor
+// runs, the plain C++ forms included.
+class EngineMatchesReference : public ::testing::TestWithParam<std::tuple<ReferenceCase, std::string>>
 {
 };
 
 TEST_P (EngineMatchesReference, everySampleWithin1e5OverTenSecondsOfMovingParameters)
 {
-    const auto [rc, level] = GetParam();
-
-    if (level > widestSimdLevel())
-        GTEST_SKIP() << "this processor lacks the wide instructions";
+    const auto [rc, kernelsName] = GetParam();
+    OSTREL_KERNELS_OR_SKIP (kernels, kernelsName);
 
     EngineTestParameters params;
     moveParameters (params, 0.0, rc);
@@ -65,8 +64,8 @@ TEST_P (EngineMatchesReference, everySampleWithin1e5OverTenSecondsOfMovingParame
     PublishedValues published;
     ChorusEngine engine (params.pointers(), published);
     ReferenceChorus reference (params.pointers());
-    engine.limitSimdLevel (level);
-    ASSERT_EQ (engine.getSimdLevel(), level);
+    engine.useKernels (*kernels);
+    ASSERT_EQ (&engine.getKernels(), kernels);
     engine.prepare (rc.sampleRate, rc.blockSize);
     reference.prepare (rc.sampleRate);
 
@@ -105,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P (
                                            ReferenceCase { "stereo44k1OddBlocks", 44100.0, 2, 300, false, true },
                                            ReferenceCase { "mono96k", 96000.0, 1, 512, true, true },
                                            ReferenceCase { "stereo51kSmallRing", 51000.0, 2, 256, true, false }),
-                        ::testing::Values (SimdLevel::sse2, SimdLevel::avx2Fma)),
+                        ::testing::ValuesIn (compiledKernelNames())),
     [] (const auto& testInfo) {
-        return std::string (std::get<0> (testInfo.param).name) + "_" + simdLevelName (std::get<1> (testInfo.param));
+        return std::string (std::get<0> (testInfo.param).name) + "_" + std::get<1> (testInfo.param);
     });
 } // namespace

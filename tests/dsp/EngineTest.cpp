@@ -1,6 +1,6 @@
 #include "EngineTestParameters.h"
 #include "TestSignals.h"
-#include "dsp/ChorusEngine.h"
+#include "dsp/engine/ChorusEngine.h"
 #include <juce_dsp/juce_dsp.h>
 #include "processor/PluginProcessor.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/EngineParameters.h"
+#include "dsp/engine/EngineParameters.h"
 #include "processor/Parameters.h"
 
 #include <array>

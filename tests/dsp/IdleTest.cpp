@@ -1,6 +1,7 @@
 #include "EngineTestParameters.h"
+#include "KernelSets.h"
 #include "TestSignals.h"
-#include "dsp/ChorusEngine.h"
+#include "dsp/engine/ChorusEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -71,14 +72,14 @@ void everyBandOn (EngineTestParameters& p)
     p.set (ParamIDs::bloomOn, 1.0f);
 }
 
-Outcome run (const Script& script, SimdLevel level)
+Outcome run (const Script& script, const EngineKernels& kernels)
 {
     EngineTestParameters params;
     everyBandOn (params);
     PublishedValues published, awakePublished;
     ChorusEngine engine (params.pointers(), published), awake (params.pointers(), awakePublished);
-    engine.limitSimdLevel (level);
-    awake.limitSimdLevel (level);
+    engine.useKernels (kernels);
+    awake.useKernels (kernels);
     engine.prepare (rate, script.blockSize);
     awake.prepare (rate, script.blockSize);
 
@@ -173,34 +174,32 @@ const Script scripts[] {
       } },
 };
 
-class IdleEngine : public ::testing::TestWithParam<std::tuple<Script, SimdLevel>>
+class IdleEngine : public ::testing::TestWithParam<std::tuple<Script, std::string>>
 {
 };
 
 TEST_P (IdleEngine, fallsIdleInSilenceAndSoundsAsTheFullComputation)
 {
-    const auto [script, level] = GetParam();
+    const auto [script, kernelsName] = GetParam();
+    OSTREL_KERNELS_OR_SKIP (kernels, kernelsName);
 
-    if (level > widestSimdLevel())
-        GTEST_SKIP() << "this processor lacks the wide instructions";
-
-    const auto outcome = run (script, level);
+    const auto outcome = run (script, *kernels);
 
     EXPECT_GT (outcome.idleBlocks, 0) << "the engine never fell idle";
     EXPECT_EQ (outcome.idleBlocksWithSound, 0) << "the engine stayed idle while the input sounded";
     // Zeroing tails below 1e-20 moves nothing a float output can show; but
     // where a fused multiply-add's exact product lies on a rounding tie, the
     // awake engine's 1e-30 tips it, so the wide code may differ by an ulp.
-    EXPECT_LE (outcome.fromAwake.worst, level == SimdLevel::sse2 ? 1e-12f : 1e-7f)
+    EXPECT_LE (outcome.fromAwake.worst, kernels->fusedMultiplyAdd ? 1e-7f : 1e-12f)
         << "worst difference at sample " << outcome.fromAwake.at;
 }
 
 INSTANTIATE_TEST_SUITE_P (Scripts, IdleEngine,
                           ::testing::Combine (::testing::ValuesIn (scripts),
-                                              ::testing::Values (SimdLevel::sse2, SimdLevel::avx2Fma)),
+                                              ::testing::ValuesIn (compiledKernelNames())),
                           [] (const auto& testInfo) {
                               return std::string (std::get<0> (testInfo.param).name) + "_"
-                                     + simdLevelName (std::get<1> (testInfo.param));
+                                     + std::get<1> (testInfo.param);
                           });
 
 // An engine that has played a second of the chord and then fallen idle in

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/BandSpecs.h"
-#include "dsp/EngineParameters.h"
+#include "dsp/engine/BandSpecs.h"
+#include "dsp/engine/EngineParameters.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>

@@ -17,6 +17,17 @@ struct ToolRun
     juce::String out, err;
 };
 
+// The command a cross-built ostrel-render runs under, from the environment
+// ("qemu-aarch64-static -cpu cortex-a72" when scripts/test-arm64 runs these
+// tests); empty for a native build.
+juce::StringArray emulator ()
+{
+    auto words = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("OSTREL_TEST_EMULATOR", {}),
+                                                false);
+    words.removeEmptyStrings();
+    return words;
+}
+
 // Runs ostrel-render in the given working folder, stdout and stderr apart,
 // started through the wrapper command when one is given (e.g. xvfb-run).
 ToolRun runTool (const juce::File& workingFolder, const juce::StringArray& arguments,
@@ -30,6 +41,7 @@ ToolRun runTool (const juce::File& workingFolder, const juce::StringArray& argum
                                workingFolder.getFullPathName(),
                                errFile.getFullPathName() };
     command.addArray (wrapper);
+    command.addArray (emulator());
     command.add (OSTREL_RENDER);
     command.addArray (arguments);
 
