@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -176,3 +177,31 @@ BENCHMARK_CAPTURE (straightforward, defaults_48k_stereo, Setting::defaults, 4800
 BENCHMARK_CAPTURE (straightforward, all_bands_full_48k_stereo, Setting::allBandsFull, 48000.0);
 
 BENCHMARK_MAIN();
+
+// Fixed counts of blocks for counting instructions under callgrind (which
+// runs no AVX-512): two runs of one form that differ only in their counts
+// differ by exactly the cost of the extra blocks, setup and warm-up aside.
+//   valgrind --tool=callgrind --toggle-collect='ChorusEngine::renderBlock*' \
+//       build/benchmarks/ostrel_engine_benchmark --benchmark_filter='counted/avx2/defaults/iterations:400$'
+namespace
+{
+[[maybe_unused]] const bool countedRegistered = [] {
+    const struct
+    {
+        const char* name;
+        Setting setting;
+    } settings[] { { "defaults", Setting::defaults }, { "all_bands_full", Setting::allBandsFull },
+                   { "silent", Setting::silent } };
+
+    for (const auto* set : { "ssse3", "avx2", "plain" })
+        for (const auto& s : settings)
+            for (const auto blocks : { 200, 400 })
+                benchmark::RegisterBenchmark ((std::string ("counted/") + set + "/" + s.name).c_str(),
+                                              [set, setting = s.setting] (benchmark::State& state) {
+                                                  render<ChorusEngine> (state, setting, 48000.0, kernelsNamed (set));
+                                              })
+                    ->Iterations (blocks);
+
+    return true;
+}();
+} // namespace

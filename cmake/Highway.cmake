@@ -25,14 +25,9 @@ add_library(ostrel_highway STATIC
 target_include_directories(ostrel_highway SYSTEM PUBLIC "${OSTREL_HIGHWAY_SOURCE}")
 set_target_properties(ostrel_highway PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-# The instruction sets compiled: on x86-64 SSSE3 (the floor), SSE4, AVX2
-# and AVX-512; on arm64 NEON. Arm's SVE targets are left out: no SVE
-# processor was at hand to show they pay, and each adds a full compile.
-# Below the floor the engine's plain C++ forms run, not Highway's scalar
-# target.
-target_compile_definitions(ostrel_highway PUBLIC
-    HWY_STATIC_DEFINE
-    "HWY_DISABLED_TARGETS=(HWY_AVX3_DL|HWY_SVE|HWY_SVE2|HWY_SVE_256|HWY_SVE2_128)")
+# Which instruction sets the kernels are compiled for is the engine's
+# choice (source/dsp/engine/EngineKernels.cpp).
+target_compile_definitions(ostrel_highway PUBLIC HWY_STATIC_DEFINE)
 
 if(WIN32)
     # GCC keeps Windows' stack at 16-byte alignment, yet spills 32- and

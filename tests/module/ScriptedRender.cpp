@@ -91,7 +91,7 @@ std::string readScript (const char* path, Vst::IEditController& controller, std:
         if (known == isSwitch.end())
             return "line " + std::to_string (lineNumber) + ": no parameter " + identifier;
 
-        auto& track = byId.try_emplace (id, Track { id, known->second, {} }).first->second;
+        auto& track = byId.try_emplace (id, Track{ id, known->second, {} }).first->second;
         if (! track.points.empty() && seconds < track.points.back().seconds)
             return "line " + std::to_string (lineNumber) + ": points of " + identifier + " out of time order";
         track.points.push_back ({ seconds, controller.plainParamToNormalized (id, plain) });

@@ -22,8 +22,8 @@ struct ToolRun
 // tests); empty for a native build.
 juce::StringArray emulator ()
 {
-    auto words = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("OSTREL_TEST_EMULATOR", {}),
-                                                false);
+    auto words =
+        juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("OSTREL_TEST_EMULATOR", {}), false);
     words.removeEmptyStrings();
     return words;
 }

@@ -1,5 +1,12 @@
 // Compiles the kernels once per instruction set (the vector library
 // re-includes this file for each) and chooses among them at run time.
+//
+// The sets: on x86-64 SSSE3 (the floor), SSE4, AVX2 and AVX-512; on arm64
+// NEON. Arm's SVE sets are left out: no SVE processor was at hand to show
+// they pay, and each adds a full compile of every kernel. Below the floor
+// the plain C++ forms run, not the library's one-lane scalar set.
+#define HWY_DISABLED_TARGETS (HWY_AVX3_DL | HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128)
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "dsp/engine/EngineKernels.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
