@@ -17,7 +17,9 @@ struct Archive
     std::string suffix;    // after the stem: "-linux-x86_64"
     std::string extension; // ".tar.gz"
     std::vector<std::string> (*unpack) (const std::string& archive, const std::string& folder);
-    bool crlf; // a README for Notepad
+    bool crlf;             // a README for Notepad
+    const char* artefacts; // the Linux build's VST3 bundle it holds; none for Windows
+    std::vector<std::string> render; // that build's ostrel-render, under the emulator it needs here
 };
 
 std::vector<std::string> untar (const std::string& archive, const std::string& folder)
@@ -31,8 +33,10 @@ std::vector<std::string> unzip (const std::string& archive, const std::string& f
 }
 
 const Archive archives[] = {
-    { "-linux-x86_64", ".tar.gz", untar, false },
-    { "-win64-vst3", ".zip", unzip, true },
+    { "-linux-x86_64", ".tar.gz", untar, false, OSTREL_LINUX_VST3, { OSTREL_LINUX_RENDER } },
+    { "-linux-aarch64", ".tar.gz", untar, false, OSTREL_ARM64_VST3,
+      { OSTREL_QEMU_AARCH64, "-cpu", "cortex-a72", OSTREL_ARM64_RENDER } },
+    { "-win64-vst3", ".zip", unzip, true, nullptr, {} },
 };
 
 // What a README says the folder holds: the names it quotes, and the licence
@@ -70,10 +74,11 @@ std::set<std::string> namedIn (const std::string& readme)
 TEST (Archives, holdExactlyWhatTheirReadmeSaysAsBuilt)
 {
     const fs::path source = OSTREL_SOURCE_DIR;
-    const fs::path linuxArtefacts = fs::path (OSTREL_LINUX_VST3).parent_path().parent_path();
 
     for (const auto& archive : archives)
     {
+        const auto linuxArtefacts =
+            archive.artefacts == nullptr ? fs::path() : fs::path (archive.artefacts).parent_path().parent_path();
         SCOPED_TRACE (archive.suffix + archive.extension);
         TemporaryFolder folder ("archive");
         const auto unpacked = runProcess (
@@ -120,8 +125,12 @@ TEST (Archives, holdExactlyWhatTheirReadmeSaysAsBuilt)
             const auto perms = fs::status (inside / product).permissions();
             EXPECT_NE (perms & fs::perms::owner_exec, fs::perms::none) << "the standalone application cannot run";
 
-            // Copied where its README says, a host loads it.
-            const auto info = runProcess ({ OSTREL_LINUX_RENDER, "--plugin", (inside / vst3).string(), "--info" });
+            // Copied where its README says, a host loads it: the build's
+            // ostrel-render of the same architecture.
+            auto command = archive.render;
+            for (const auto& argument : { std::string ("--plugin"), (inside / vst3).string(), std::string ("--info") })
+                command.push_back (argument);
+            const auto info = runProcess (command);
             EXPECT_EQ (info.exitCode, 0) << info.errors;
         }
     }
@@ -146,7 +155,7 @@ TEST (Checksums, coverEveryArtefactAndVerify)
     auto artefacts = releaseFiles (dist);
     artefacts.erase ("SHA256SUMS");
     EXPECT_EQ (listed, artefacts);
-    EXPECT_EQ (artefacts.size(), 5u);
+    EXPECT_EQ (artefacts.size(), 7u);
 
     const auto check = runProcess (
         { "/usr/bin/env", "-C", dist.string(), "sha256sum", "--check", "--strict", "--quiet", "SHA256SUMS" });

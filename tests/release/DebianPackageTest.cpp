@@ -1,8 +1,9 @@
-// The Debian package as Debian's tools and a Linux user meet it: lintian, its
-// file list against the table of what it must hold, its control fields, and
-// its contents unpacked into a temporary root, where each format runs: the
-// VST3 plug-in through ostrel-render, the LV2 plug-in through lilv's tools,
-// the standalone application in a window on a virtual display.
+// The Debian packages as Debian's tools and a Linux user meet them: lintian,
+// the file list against the table of what each must hold, the control
+// fields, and the contents unpacked into a temporary root, where each format
+// runs: the VST3 plug-in through ostrel-render, the LV2 plug-in through
+// lilv's tools, the standalone application in a window on a virtual display.
+// The arm64 package's programs run under qemu as a NEON processor.
 #include "ReleaseFiles.h"
 #include "TestMaterial.h"
 #include "WavFiles.h"
@@ -33,30 +34,57 @@ namespace
 using namespace release;
 
 const std::string packageName = "ostrel-veruri";
-const std::string packageFile = artefact (packageName + "_" + version + "_amd64.deb").string();
 
-class DebianPackage : public ::testing::Test
+struct Flavour
+{
+    std::string architecture;          // Debian's name
+    std::string vst3Folder;            // the VST3 bundle's name for it
+    std::string multiarch;             // Debian's folder name for its libraries
+    std::vector<std::string> emulator; // what runs its programs here
+    float renderTolerance;             // from the x86-64 build's render, per sample
+};
+
+const Flavour flavours[] {
+    { "amd64", "x86_64-linux", "x86_64-linux-gnu", {}, 0.0f },
+    { "arm64", "aarch64-linux", "aarch64-linux-gnu", { OSTREL_QEMU_AARCH64, "-cpu", "cortex-a72" }, 1e-5f },
+};
+
+class DebianPackage : public ::testing::TestWithParam<Flavour>
 {
 protected:
-    // The package's contents, unpacked once for the suite as dpkg would install them.
-    static inline std::unique_ptr<TemporaryFolder> root;
+    // Each package's contents, unpacked once for the suite as dpkg would install them.
+    static inline std::map<std::string, std::unique_ptr<TemporaryFolder>> roots;
 
-    static void SetUpTestSuite ()
+    void SetUp() override
     {
-        root = std::make_unique<TemporaryFolder> ("deb-root");
-        const auto unpacked = runProcess ({ OSTREL_DPKG_DEB, "-x", packageFile, root->path().string() });
+        auto& root = roots[flavour().architecture];
+        if (root != nullptr)
+            return;
+        root = std::make_unique<TemporaryFolder> ("deb-root-" + flavour().architecture);
+        const auto unpacked = runProcess ({ OSTREL_DPKG_DEB, "-x", packageFile(), root->path().string() });
         ASSERT_EQ (unpacked.exitCode, 0) << unpacked.errors;
     }
 
-    static void TearDownTestSuite () { root.reset(); }
+    static void TearDownTestSuite () { roots.clear(); }
 
-    static fs::path installed (const std::string& path) { return root->path() / path; }
+    const Flavour& flavour() const { return GetParam(); }
+    bool native() const { return flavour().emulator.empty(); }
+    std::string packageFile() const { return artefact (packageName + "_" + version + "_" + flavour().architecture + ".deb").string(); }
+    fs::path rootPath() const { return roots.at (flavour().architecture)->path(); }
+    fs::path installed (const std::string& path) const { return rootPath() / path; }
+
+    // A packaged program's command, under the emulator where it needs one.
+    std::vector<std::string> program (std::vector<std::string> command) const
+    {
+        command.insert (command.begin(), flavour().emulator.begin(), flavour().emulator.end());
+        return command;
+    }
 };
 
 //==============================================================================
-TEST_F (DebianPackage, lintianFindsNoError)
+TEST_P (DebianPackage, lintianFindsNoError)
 {
-    const auto lintian = runProcess ({ OSTREL_LINTIAN, "--fail-on", "error", "--display-info", packageFile });
+    const auto lintian = runProcess ({ OSTREL_LINTIAN, "--fail-on", "error", "--display-info", packageFile() });
     EXPECT_EQ (lintian.exitCode, 0) << lintian.output << lintian.errors;
 
     // Warnings and notes are listed for the release notes; errors fail.
@@ -69,7 +97,7 @@ TEST_F (DebianPackage, lintianFindsNoError)
 }
 
 // "-rwxr-xr-x root/root 123 2026-12-14 10:00 ./usr/bin/x" -> path -> mode and owner.
-std::map<std::string, std::string> packageListing ()
+std::map<std::string, std::string> packageListing (const std::string& packageFile)
 {
     const auto listing = runProcess ({ OSTREL_DPKG_DEB, "--contents", packageFile });
     EXPECT_EQ (listing.exitCode, 0) << listing.errors;
@@ -89,7 +117,7 @@ std::map<std::string, std::string> packageListing ()
     return entries;
 }
 
-TEST_F (DebianPackage, holdsExactlyTheFilesOfItsTable)
+TEST_P (DebianPackage, holdsExactlyTheFilesOfItsTable)
 {
     const std::string program = "-rwxr-xr-x root/root", data = "-rw-r--r-- root/root";
     const std::string vst3 = "usr/lib/vst3/" + product + ".vst3/", lv2 = "usr/lib/lv2/" + product + ".lv2/";
@@ -97,7 +125,7 @@ TEST_F (DebianPackage, holdsExactlyTheFilesOfItsTable)
     std::map<std::string, std::string> table{
         { "usr/bin/ostrel-render", program },
         { "usr/bin/" + packageName, program },
-        { vst3 + "Contents/x86_64-linux/" + product + ".so", program },
+        { vst3 + "Contents/" + flavour().vst3Folder + "/" + product + ".so", program },
         { lv2 + "lib" + product + ".so", program },
         { lv2 + "manifest.ttl", data },
         { lv2 + "dsp.ttl", data },
@@ -121,10 +149,10 @@ TEST_F (DebianPackage, holdsExactlyTheFilesOfItsTable)
         table["usr/share/icons/hicolor/" + std::to_string (size) + "x" + std::to_string (size) + "/apps/" +
               packageName + ".png"] = data;
 
-    EXPECT_EQ (packageListing(), table);
+    EXPECT_EQ (packageListing (packageFile()), table);
 }
 
-TEST_F (DebianPackage, iconsArePicturesOfTheSizeTheirFolderNames)
+TEST_P (DebianPackage, iconsArePicturesOfTheSizeTheirFolderNames)
 {
     for (int size : { 16, 32, 48, 64, 128, 256 })
     {
@@ -143,7 +171,7 @@ TEST_F (DebianPackage, iconsArePicturesOfTheSizeTheirFolderNames)
     }
 }
 
-TEST_F (DebianPackage, desktopEntryStartsThePackagedApplicationWithItsIcon)
+TEST_P (DebianPackage, desktopEntryStartsThePackagedApplicationWithItsIcon)
 {
     std::map<std::string, std::string> entry;
     for (const auto& line : linesOf (readFile (installed ("usr/share/applications/" + packageName + ".desktop"))))
@@ -157,9 +185,9 @@ TEST_F (DebianPackage, desktopEntryStartsThePackagedApplicationWithItsIcon)
         << entry["Icon"];
 }
 
-TEST_F (DebianPackage, manualPageOfOstrelRenderCoversEveryOptionOfItsHelp)
+TEST_P (DebianPackage, manualPageOfOstrelRenderCoversEveryOptionOfItsHelp)
 {
-    const auto help = runProcess ({ installed ("usr/bin/ostrel-render").string(), "--help" });
+    const auto help = runProcess (program ({ installed ("usr/bin/ostrel-render").string(), "--help" }));
     ASSERT_EQ (help.exitCode, 0) << help.errors;
     auto manual =
         runProcess ({ "/bin/gzip", "-dc", installed ("usr/share/man/man1/ostrel-render.1.gz").string() }).output;
@@ -181,52 +209,48 @@ TEST_F (DebianPackage, manualPageOfOstrelRenderCoversEveryOptionOfItsHelp)
 }
 
 //==============================================================================
-// Which package holds a library the dynamic linker would load for this soname.
-std::string packageOfLibrary (const std::string& soname)
+// Which package holds a library the dynamic linker would load for this
+// soname: Debian keeps every architecture's libraries in its multiarch
+// folders (the build machine's ldconfig cache lists only its own).
+std::string packageOfLibrary (const std::string& soname, const std::string& multiarch)
 {
     static std::map<std::string, std::string> known;
-    if (const auto found = known.find (soname); found != known.end())
+    const auto key = multiarch + "/" + soname;
+    if (const auto found = known.find (key); found != known.end())
         return found->second;
 
-    static const auto cache = runProcess ({ "/sbin/ldconfig", "-p" }).output;
-    // "\tlibc.so.6 (libc6,x86-64) => /lib/x86_64-linux-gnu/libc.so.6"
-    for (const auto& line : linesOf (cache))
+    // With /lib merged into /usr/lib, dpkg knows each file by one of the two names.
+    for (const auto& folder : { "/usr/lib/", "/lib/" })
     {
-        const auto arrow = line.find (" => ");
-        if (line.find ("\t" + soname + " (") != 0 || arrow == std::string::npos ||
-            line.find ("x86-64") == std::string::npos)
+        const auto candidate = folder + key;
+        if (! fs::exists (candidate))
             continue;
-        auto path = line.substr (arrow + 4);
-        // With /lib merged into /usr/lib, dpkg knows each file by one of the two names.
-        const auto other = path.rfind ("/usr/", 0) == 0 ? path.substr (4) : "/usr" + path;
-        for (const auto& candidate : { path, other })
-        {
-            const auto owner = runProcess ({ "/usr/bin/dpkg-query", "--search", candidate });
-            if (owner.exitCode == 0)
-                return known[soname] = owner.output.substr (0, owner.output.find_first_of (":,"));
-        }
+        const auto owner = runProcess ({ "/usr/bin/dpkg-query", "--search", candidate });
+        if (owner.exitCode == 0)
+            return known[key] = owner.output.substr (0, owner.output.find_first_of (":,"));
     }
     return "(no package holds " + soname + ")";
 }
 
-TEST_F (DebianPackage, dependsOnExactlyThePackagesItsBinariesLoad)
+TEST_P (DebianPackage, dependsOnExactlyThePackagesItsBinariesLoad)
 {
     std::set<std::string> loaded;
-    for (const auto& path : entriesUnder (root->path()))
+    for (const auto& path : entriesUnder (rootPath()))
     {
-        const auto file = root->path() / path;
+        const auto file = rootPath() / path;
         if (path.back() == '/' || readFile (file).substr (0, 4) != "\x7f"
                                                                    "ELF")
             continue;
         const auto dynamic = runProcess ({ OSTREL_READELF, "--dynamic", file.string() });
         for (const auto& line : linesOf (dynamic.output))
             if (const auto at = line.find ("Shared library: ["); at != std::string::npos)
-                loaded.insert (packageOfLibrary (line.substr (at + 17, line.find (']', at) - at - 17)));
+                loaded.insert (
+                    packageOfLibrary (line.substr (at + 17, line.find (']', at) - at - 17), flavour().multiarch));
     }
     ASSERT_GE (loaded.size(), 5u);
 
     // "libc6 (>= 2.35), libx11-6 | other": the package names.
-    const auto depends = runProcess ({ OSTREL_DPKG_DEB, "--field", packageFile, "Depends" }).output;
+    const auto depends = runProcess ({ OSTREL_DPKG_DEB, "--field", packageFile(), "Depends" }).output;
     std::set<std::string> declared;
     auto names = withoutParentheses (depends);
     std::replace (names.begin(), names.end(), ',', ' ');
@@ -238,34 +262,34 @@ TEST_F (DebianPackage, dependsOnExactlyThePackagesItsBinariesLoad)
     EXPECT_EQ (declared, loaded) << "Depends: " << depends;
 }
 
-TEST_F (DebianPackage, controlFieldsNameThisRelease)
+TEST_P (DebianPackage, controlFieldsNameThisRelease)
 {
     std::map<std::string, std::string> fields;
-    for (const auto& line : linesOf (runProcess ({ OSTREL_DPKG_DEB, "--field", packageFile }).output))
+    for (const auto& line : linesOf (runProcess ({ OSTREL_DPKG_DEB, "--field", packageFile() }).output))
         if (const auto at = line.find (": "); at != std::string::npos && line.front() != ' ')
             fields[line.substr (0, at)] = line.substr (at + 2);
 
     EXPECT_EQ (fields["Package"], packageName);
     EXPECT_EQ (fields["Version"], version);
-    EXPECT_EQ (fields["Architecture"], "amd64");
+    EXPECT_EQ (fields["Architecture"], flavour().architecture);
     EXPECT_EQ (fields["Maintainer"].rfind (vendor + " <", 0), 0u) << fields["Maintainer"];
     EXPECT_EQ (fields["Section"], "sound");
 
     // Installed-Size is in KiB: at least what the files take, and no more
     // than a 4 KiB block per file and folder over that.
     std::uintmax_t bytes = 0;
-    const auto entries = entriesUnder (root->path());
+    const auto entries = entriesUnder (rootPath());
     for (const auto& path : entries)
         if (path.back() != '/')
-            bytes += fs::file_size (root->path() / path);
+            bytes += fs::file_size (rootPath() / path);
     const auto installedSize = std::stod (fields["Installed-Size"]);
     EXPECT_GE (installedSize, double (bytes) / 1024.0);
     EXPECT_LE (installedSize, double (bytes) / 1024.0 + 4.0 * double (entries.size()));
 }
 
-TEST_F (DebianPackage, carriesNoPathOfTheBuildMachine)
+TEST_P (DebianPackage, carriesNoPathOfTheBuildMachine)
 {
-    EXPECT_EQ (buildMachinePathsIn (root->path()), std::vector<std::string>{});
+    EXPECT_EQ (buildMachinePathsIn (rootPath()), std::vector<std::string>{});
 
     // The search itself finds such a path, plain and compressed.
     TemporaryFolder control ("path-control");
@@ -277,37 +301,41 @@ TEST_F (DebianPackage, carriesNoPathOfTheBuildMachine)
 }
 
 //==============================================================================
-TEST_F (DebianPackage, ostrelRenderLoadsThePackagedVst3AndSoundsAsTheBuild)
+TEST_P (DebianPackage, ostrelRenderLoadsThePackagedVst3AndSoundsAsTheBuild)
 {
     TemporaryFolder work ("deb-render");
     const auto render = installed ("usr/bin/ostrel-render").string();
     const auto bundle = installed ("usr/lib/vst3/" + product + ".vst3").string();
 
     // Named with --plugin.
-    const auto info = runProcess ({ render, "--plugin", bundle, "--info" });
+    const auto info = runProcess (program ({ render, "--plugin", bundle, "--info" }));
     ASSERT_EQ (info.exitCode, 0) << info.errors;
     EXPECT_NE (info.output.find ("Name:     " + product), std::string::npos) << info.output;
     EXPECT_NE (info.output.find ("Version:  " + version), std::string::npos) << info.output;
     // Without it, the installed ostrel-render finds the plug-in installed beside it.
-    const auto byDefault = runProcess ({ render, "--info" });
+    const auto byDefault = runProcess (program ({ render, "--info" }));
     ASSERT_EQ (byDefault.exitCode, 0) << byDefault.errors;
-    EXPECT_NE (byDefault.output.find ("Plug-in:  " + root->path().string() + "/usr/lib/vst3/" + product + ".vst3\n"),
+    EXPECT_NE (byDefault.output.find ("Plug-in:  " + rootPath().string() + "/usr/lib/vst3/" + product + ".vst3\n"),
                std::string::npos)
         << byDefault.output;
 
-    // The packaged (stripped) plug-in renders exactly what the build's does.
+    // The packaged (stripped) plug-in renders exactly what the build's does;
+    // on arm64, within the tolerance of another processor's arithmetic.
     const auto input = writeTestMaterial (work.path());
-    const auto packaged =
-        runProcess (withRenderSettings ({ render, "--plugin", bundle, input, "-o", (work / "packaged.wav").string() }));
+    const auto packaged = runProcess (
+        program (withRenderSettings ({ render, "--plugin", bundle, input, "-o", (work / "packaged.wav").string() })));
     ASSERT_EQ (packaged.exitCode, 0) << packaged.errors;
 
     const auto packagedWav = readFloatWav ((work / "packaged.wav").string());
     const auto builtWav = renderedByTheBuild (work.path(), input);
     ASSERT_EQ (packagedWav.samples.size(), size_t (2 * 2 * 48000));
-    EXPECT_TRUE (packagedWav.samples == builtWav.samples) << largestDifference (packagedWav, builtWav);
+    if (flavour().renderTolerance == 0.0f)
+        EXPECT_TRUE (packagedWav.samples == builtWav.samples) << largestDifference (packagedWav, builtWav);
+    else
+        EXPECT_LE (largestDifference (packagedWav, builtWav), flavour().renderTolerance);
 }
 
-TEST_F (DebianPackage, lilvListsTheLv2PluginWithItsPresets)
+TEST_P (DebianPackage, lilvListsTheLv2PluginWithItsPresets)
 {
     // Only the unpacked package on lilv's search path.
     setenv ("LV2_PATH", installed ("usr/lib/lv2").c_str(), 1);
@@ -385,8 +413,11 @@ ShownWindow findShownWindow (Display* display, Window window, const std::string&
     return shown;
 }
 
-TEST_F (DebianPackage, standaloneApplicationStartsAndShowsItsWindow)
+TEST_P (DebianPackage, standaloneApplicationStartsAndShowsItsWindow)
 {
+    if (! native())
+        GTEST_SKIP() << "the application's window is shown by the build machine's package only";
+
     VirtualDisplay screen;
     ASSERT_FALSE (screen.name.empty()) << "Xvfb did not start";
     TemporaryFolder home ("standalone-home");
@@ -433,4 +464,6 @@ TEST_F (DebianPackage, standaloneApplicationStartsAndShowsItsWindow)
     EXPECT_GE (shown.width, 996);
     EXPECT_GE (shown.height, 570);
 }
+INSTANTIATE_TEST_SUITE_P (Architectures, DebianPackage, ::testing::ValuesIn (flavours),
+                          [] (const auto& info) { return info.param.architecture; });
 } // namespace
