@@ -123,13 +123,8 @@ void engine (benchmark::State& state, Setting setting, double sampleRate)
     render<ChorusEngine> (state, setting, sampleRate);
 }
 
-// The engine held to one kernel set: x86-64's floor (SSSE3), AVX2 and
+// The engine held to one kernel set: x86-64's floor (SSE4), AVX2 and
 // AVX-512, and the plain C++ forms that serve below the floor.
-void engine_ssse3 (benchmark::State& state, Setting setting, double sampleRate)
-{
-    render<ChorusEngine> (state, setting, sampleRate, kernelsNamed ("ssse3"));
-}
-
 void engine_sse4 (benchmark::State& state, Setting setting, double sampleRate)
 {
     render<ChorusEngine> (state, setting, sampleRate, kernelsNamed ("sse4"));
@@ -162,10 +157,9 @@ BENCHMARK_CAPTURE (engine, defaults_48k_mono, Setting::mono, 48000.0);
 BENCHMARK_CAPTURE (engine, defaults_96k_stereo, Setting::defaults, 96000.0);
 BENCHMARK_CAPTURE (engine, silent_48k_stereo, Setting::silent, 48000.0);
 BENCHMARK_CAPTURE (engine, silent_all_bands_full_48k_stereo, Setting::silentAllBandsFull, 48000.0);
-BENCHMARK_CAPTURE (engine_ssse3, defaults_48k_stereo, Setting::defaults, 48000.0);
-BENCHMARK_CAPTURE (engine_ssse3, all_bands_full_48k_stereo, Setting::allBandsFull, 48000.0);
-BENCHMARK_CAPTURE (engine_ssse3, silent_48k_stereo, Setting::silent, 48000.0);
 BENCHMARK_CAPTURE (engine_sse4, defaults_48k_stereo, Setting::defaults, 48000.0);
+BENCHMARK_CAPTURE (engine_sse4, all_bands_full_48k_stereo, Setting::allBandsFull, 48000.0);
+BENCHMARK_CAPTURE (engine_sse4, silent_48k_stereo, Setting::silent, 48000.0);
 BENCHMARK_CAPTURE (engine_avx2, defaults_48k_stereo, Setting::defaults, 48000.0);
 BENCHMARK_CAPTURE (engine_avx2, all_bands_full_48k_stereo, Setting::allBandsFull, 48000.0);
 BENCHMARK_CAPTURE (engine_avx2, silent_48k_stereo, Setting::silent, 48000.0);
@@ -193,7 +187,7 @@ namespace
     } settings[] { { "defaults", Setting::defaults }, { "all_bands_full", Setting::allBandsFull },
                    { "silent", Setting::silent } };
 
-    for (const auto* set : { "ssse3", "avx2", "plain" })
+    for (const auto* set : { "sse4", "avx2", "plain" })
         for (const auto& s : settings)
             for (const auto blocks : { 200, 400 })
                 benchmark::RegisterBenchmark ((std::string ("counted/") + set + "/" + s.name).c_str(),

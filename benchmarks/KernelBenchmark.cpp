@@ -124,7 +124,7 @@ void intake (benchmark::State& state, const char* name)
 } // namespace
 
 #define OSTREL_KERNEL_BENCHMARKS(kernel)                  \
-    BENCHMARK_CAPTURE (kernel, ssse3, "ssse3");           \
+    BENCHMARK_CAPTURE (kernel, sse4, "sse4");             \
     BENCHMARK_CAPTURE (kernel, avx2, "avx2");             \
     BENCHMARK_CAPTURE (kernel, avx3, "avx3")
 

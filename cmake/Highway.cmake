@@ -26,8 +26,11 @@ target_include_directories(ostrel_highway SYSTEM PUBLIC "${OSTREL_HIGHWAY_SOURCE
 set_target_properties(ostrel_highway PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # Which instruction sets the kernels are compiled for is the engine's
-# choice (source/dsp/engine/EngineKernels.cpp).
-target_compile_definitions(ostrel_highway PUBLIC HWY_STATIC_DEFINE)
+# choice (source/dsp/engine/EngineKernels.cpp). The SSE4 set asks only for
+# SSE4.1 and 4.2, not for the AES and carry-less multiply instructions the
+# library would otherwise add to it and the engine never uses, so that
+# processors without them get it too.
+target_compile_definitions(ostrel_highway PUBLIC HWY_STATIC_DEFINE HWY_DISABLE_PCLMUL_AES)
 
 if(WIN32)
     # GCC keeps Windows' stack at 16-byte alignment, yet spills 32- and

@@ -1,11 +1,14 @@
 // Compiles the kernels once per instruction set (the vector library
 // re-includes this file for each) and chooses among them at run time.
 //
-// The sets: on x86-64 SSSE3 (the floor), SSE4, AVX2 and AVX-512; on arm64
-// NEON. Arm's SVE sets are left out: no SVE processor was at hand to show
-// they pay, and each adds a full compile of every kernel. Below the floor
-// the plain C++ forms run, not the library's one-lane scalar set.
-#define HWY_DISABLED_TARGETS (HWY_AVX3_DL | HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128)
+// The sets: on x86-64 SSE4 (the floor: SSE4.1 and 4.2, every x86-64
+// processor since 2008-2011), AVX2 and AVX-512; on arm64 NEON. SSSE3 is left
+// out: without SSE4.1's floor and blend instructions its kernels ran no
+// faster than the floor must. Arm's SVE sets are left out too: no SVE
+// processor was at hand to show they pay, and each adds a full compile of
+// every kernel. Below the floor the plain C++ forms run, not the library's
+// one-lane scalar set.
+#define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_AVX3_DL | HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128)
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "dsp/engine/EngineKernels.cpp"
@@ -29,7 +32,6 @@ namespace kernels::HWY_NAMESPACE
 constexpr const char* name = HWY_TARGET == HWY_AVX3    ? "avx3"
                              : HWY_TARGET == HWY_AVX2  ? "avx2"
                              : HWY_TARGET == HWY_SSE4  ? "sse4"
-                             : HWY_TARGET == HWY_SSSE3 ? "ssse3"
                              : HWY_TARGET == HWY_NEON  ? "neon"
                                                        : "other";
 
@@ -78,7 +80,7 @@ namespace
 // Every compiled vector set, widest first; the scalar target's slot holds
 // nothing, since the plain C++ forms serve below the vector floor.
 const EngineKernels* const compiled[] { HWY_CHOOSE_AVX3 (table), HWY_CHOOSE_AVX2 (table), HWY_CHOOSE_SSE4 (table),
-                                        HWY_CHOOSE_SSSE3 (table), HWY_CHOOSE_NEON (table) };
+                                        HWY_CHOOSE_NEON (table) };
 } // namespace
 } // namespace kernels
 

@@ -21,7 +21,7 @@ struct VoiceReadInput;
 // benchmarks can hold one engine to any set this processor runs.
 struct EngineKernels
 {
-    const char* name;    // "avx3", "avx2", "sse4", "ssse3", "neon", or "plain"
+    const char* name;    // "avx3", "avx2", "sse4", "neon", or "plain"
     std::int64_t target; // the vector library's target bit; 0 for the plain C++ forms
 
     // Whether multiply-adds round once (the voices and sines use them).

@@ -1,4 +1,4 @@
-// Register transposes and small-number floors the kernels share. Included
+// Register transposes and whole-number conversions the kernels share. Included
 // once per instruction set
 // (no include guard of the usual kind: each set compiles its own copy).
 #if defined(OSTREL_DSP_ENGINE_VECTORHELPERS_INL_H_) == defined(HWY_TARGET_TOGGLE)
@@ -21,24 +21,9 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR
 // 1.5 * 2^23: added to a float of magnitude below 2^22, it leaves the
-// nearest integer in the low bits of the sum, and the sum's spacing is 1.
+// nearest integer in the low bits of the sum.
 inline constexpr float roundingOffset = 12582912.0f;
 inline constexpr std::int32_t roundingOffsetBits = 0x4b400000;
-
-// floor (x), exact, for |x| < 2^22 (phases, ring positions). SSSE3 has no
-// floor instruction and the library's general one takes a dozen steps;
-// rounding by the offset and stepping down where that rounded up takes four.
-template <class D, class V = hn::Vec<D>>
-HWY_INLINE V floorSmall (D d, V x)
-{
-#if HWY_TARGET == HWY_SSSE3
-    const auto offset = hn::Set (d, roundingOffset);
-    const auto nearest = hn::Sub (hn::Add (x, offset), offset);
-    return hn::Sub (nearest, hn::IfThenElseZero (hn::Gt (nearest, x), hn::Set (d, 1.0f)));
-#else
-    return hn::Floor (x);
-#endif
-}
 
 // The integer of a whole-number float of magnitude below 2^22, minus one,
 // from the bits of its sum with the rounding offset: two steps, where a

@@ -51,18 +51,21 @@ inline void sinCos2PiRun (const float* x, float* sinOut, float* cosOut, int n) n
     const auto quarter = hn::Set (d, 0.25f);
     const auto one = hn::Set (d, 1.0f);
     const auto twoPi = hn::Set (d, 6.28318530717958647692f);
+    const auto signBit = hn::Set (d, -0.0f);
     const auto c = [d] (float k) { return hn::Set (d, k); };
 
     for (int i = 0; i < n; i += (int) hn::Lanes (d))
     {
         const auto v = hn::LoadU (d, x + i);
-        const auto wrapped = hn::Sub (v, floorSmall (d, hn::Add (v, half))); // [-0.5, 0.5)
+        const auto wrapped = hn::Sub (v, hn::Floor (hn::Add (v, half))); // [-0.5, 0.5)
 
         // Fold into [-0.25, 0.25]: sin (pi - a) = sin a, cos (pi - a) = -cos a.
         const auto magnitude = hn::Abs (wrapped);
         const auto folded = hn::Min (magnitude, hn::Sub (half, magnitude));
-        const auto r = hn::CopySign (folded, wrapped);
-        const auto flip = hn::Gt (magnitude, quarter);
+        const auto r = hn::CopySignToAbs (folded, wrapped);
+
+        // The cosine's sign bit, set where the fold flipped it.
+        const auto flip = hn::IfThenElseZero (hn::Gt (magnitude, quarter), signBit);
 
         const auto y = hn::Mul (r, twoPi);
         const auto y2 = hn::Mul (y, y);
@@ -82,7 +85,7 @@ inline void sinCos2PiRun (const float* x, float* sinOut, float* cosOut, int n) n
         k = hn::MulAdd (y2, k, one);
 
         hn::StoreU (s, d, sinOut + i);
-        hn::StoreU (hn::IfThenElse (flip, hn::Neg (k), k), d, cosOut + i);
+        hn::StoreU (hn::Xor (k, flip), d, cosOut + i);
     }
 }
 #endif

@@ -8,7 +8,6 @@
 #define OSTREL_DSP_MODULATION_PHASESTEPS_INL_H_
 #endif
 
-#include "dsp/engine/VectorHelpers-inl.h"
 #include "dsp/modulation/Modulation.h"
 
 #include <hwy/highway.h>
@@ -33,7 +32,8 @@ struct PhaseSteps
     {
     }
 
-    HWY_INLINE static V4 frac (V4 x) { return hn::Sub (x, floorSmall (D4(), x)); }
+    // Floor is one exact instruction on every set compiled.
+    HWY_INLINE static V4 frac (V4 x) { return hn::Sub (x, hn::Floor (x)); }
 
     HWY_INLINE void step()
     {
@@ -46,7 +46,7 @@ struct PhaseSteps
         if (coupled)
         {
             const auto d = hn::Sub (master, band);
-            const auto shortest = hn::Sub (d, floorSmall (D4(), hn::Add (d, hn::Set (D4(), 0.5f))));
+            const auto shortest = hn::Sub (d, hn::Floor (hn::Add (d, hn::Set (D4(), 0.5f))));
             next = hn::Add (next, hn::Mul (coupling, shortest));
         }
 

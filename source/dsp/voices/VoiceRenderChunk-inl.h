@@ -107,7 +107,7 @@ void renderVoicesOf (const VoiceReadInput& in, int n, float* acc)
             delay = hn::Max (hn::Min (delay, vMaxDelay), vTwo);
 
             const auto rp = hn::Sub (newest, delay);
-            const auto fl = floorSmall (d, rp);
+            const auto fl = hn::Floor (rp);
             const auto t = hn::Sub (rp, fl);
 
             HWY_ALIGN std::int32_t first[maxLanes];
