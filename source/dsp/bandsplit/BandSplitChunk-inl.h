@@ -142,9 +142,12 @@ inline void splitChunk (BandSplit& bandSplit, const float* const* input, int cha
             for (auto& step : steps)
                 step.loadCoefficients();
 
-        HWY_ALIGN const float in[4] { input[0][i], right[i], 0.0f, 0.0f };
+        // Left, right, 0, 0 built in registers: a load of just-stored lanes
+        // would wait for the stores to drain.
+        const auto x = hn::ConcatLowerLower (d4, hn::Zero (d4),
+                                             hn::InterleaveLower (d4, hn::Set (d4, input[0][i]), hn::Set (d4, right[i])));
         V4 ap0, ap1, ap2, ap3, ap4, ap5;
-        const auto yL0 = steps[0].run (hn::Load (d4, in), ap0);
+        const auto yL0 = steps[0].run (x, ap0);
         const auto low0 = steps[1].run (yL0, ap1);
         const auto high0 = hn::Sub (ap0, low0);
 
