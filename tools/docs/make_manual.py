@@ -168,12 +168,20 @@ class Source:
         element, panel = self.control_of(p["Name"])
         where = ("the band display" if panel == "Bands"
                  else f"the {panel} panel" if panel else "the host's parameter list only")
+        if panel not in (None, "Bands") and any(e["title"] == p["Name"] for e in self.band_display_elements()):
+            where += " and the band display"
         lines = [f"### {p['Name']} {{#parameter-{identifier}}}", "",
                  f"Range **{p['Minimum']} … {p['Maximum']}** · default **{p['Default']}** · "
                  f"in {where} · host identifier `{identifier}`", ""]
         if element and element.get("help"):
             lines += [f"> “{element['help']}”", ""]
         return "\n".join(lines)
+
+    def band_display_elements(self):
+        for element in self.editor["elements"]:
+            if element["title"] == "Bands":
+                return element.get("children", [])
+        return []
 
     def preset_list(self):
         lines = []
