@@ -16,6 +16,7 @@ import json
 import os
 import re
 import subprocess
+import tempfile
 import unittest
 import zlib
 
@@ -31,6 +32,16 @@ BANDS = ["LOW", "BODY", "MIDS", "AIR"]
 
 SPLIT_TOLERANCE = 0.03  # a crossing within 3 % (half a semitone) of the split named for it
 PERIOD_TOLERANCE = 0.05  # a voice cycle within 5 % of the time the text gives
+
+
+# The plug-in runs here with a throw-away home and a loopback update address.
+HOME = tempfile.mkdtemp(prefix="ostrel-docs-test-")
+ENVIRONMENT = dict(os.environ, HOME=HOME, XDG_CONFIG_HOME=os.path.join(HOME, ".config"),
+                   TESSEL_UPDATE_URL="http://127.0.0.1:9/versions.json")
+
+
+def tool(*arguments):
+    return subprocess.run(list(arguments), capture_output=True, text=True, check=True, env=ENVIRONMENT).stdout
 
 
 def load(name):
@@ -110,7 +121,7 @@ class Manual(unittest.TestCase):
         cls.claims = dict((name, text) for text, name in re.findall(r"\[([^\]]+)\]\{#(claim-[\w-]+)\}", cls.source))
 
     def test_describes_every_parameter_the_plugin_has(self):
-        info = subprocess.run([RENDER, "--info"], capture_output=True, text=True, check=True).stdout
+        info = tool(RENDER, "--info")
         rows = [re.split(r"\s{2,}", line.strip()) for line in info.splitlines()]
         parameters = [(row[1], row[2]) for row in rows if row and row[0].isdigit()]
         # The wrapper's bypass is listed by its number: not ours to describe.
@@ -129,7 +140,7 @@ class Manual(unittest.TestCase):
                 self.assertGreater(len(words.split()), 30, "no description of what it does")
 
     def test_describes_every_factory_preset(self):
-        listing = subprocess.run([RENDER, "--list-presets"], capture_output=True, text=True, check=True).stdout
+        listing = tool(RENDER, "--list-presets")
         presets = [re.split(r"\s{2,}", line.strip())[1] for line in listing.splitlines()[1:] if line.strip()]
         self.assertGreaterEqual(len(presets), 12)
         section = self.html.split('id="factory-presets"', 1)[1].split("<h1", 1)[0]
@@ -263,7 +274,7 @@ class MakerRefusesABuildWithoutThePlugin(unittest.TestCase):
     def test_says_so_in_one_line(self):
         done = subprocess.run(["/usr/bin/python3", os.path.join(ROOT, "tools", "docs", "make_manual.py"),
                                "--build", "/nonexistent-build", "--out", "/nonexistent-build/manual",
-                               "--run-id", "x"], capture_output=True, text=True)
+                               "--run-id", "x"], capture_output=True, text=True, env=ENVIRONMENT)
         self.assertEqual(done.returncode, 1)
         self.assertEqual(len(done.stderr.strip().splitlines()), 1, done.stderr)
         self.assertIn("build first", done.stderr)
