@@ -1,10 +1,12 @@
 ; The Windows installer: a 64-bit program that puts the VST3 bundle where
-; Windows hosts look for it, the licences beside an uninstaller, and registers
-; the uninstaller in the 64-bit registry view. scripts/package passes:
+; Windows hosts look for it, the licences and the manual beside an
+; uninstaller with a Start-menu entry for the manual, and registers the
+; uninstaller in the 64-bit registry view. scripts/package passes:
 ;   PRODUCT, VENDOR, VERSION   the plug-in's identity
 ;   BUNDLE                     the built VST3 bundle folder
 ;   PAYLOAD                    a folder holding LICENSE, THIRD-PARTY-NOTICES, OFL.txt
 ;   PRESETS                    the factory presets (.vstpreset files)
+;   MANUAL                     the user manual (one HTML file)
 ;   OUTFILE                    the installer to write
 Unicode true
 Target amd64-unicode
@@ -22,6 +24,9 @@ ManifestSupportedOS all
 ; ($APPDATA once the shell context is "all").
 !define PRESET_ROOT "$APPDATA\VST3 Presets"
 !define PRESET_FOLDER "${PRESET_ROOT}\${VENDOR}\${PRODUCT}"
+!define MANUAL_FILE "$INSTDIR\${PRODUCT} Manual.html"
+; Every user's Start menu, once the shell context is "all".
+!define MENU_FOLDER "$SMPROGRAMS\${PRODUCT}"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -76,7 +81,11 @@ Section "${PRODUCT}"
     File "${PAYLOAD}\LICENSE"
     File "${PAYLOAD}\THIRD-PARTY-NOTICES"
     File "${PAYLOAD}\OFL.txt"
+    File "/oname=${MANUAL_FILE}" "${MANUAL}"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
+
+    CreateDirectory "${MENU_FOLDER}"
+    CreateShortcut "${MENU_FOLDER}\${PRODUCT} Manual.lnk" "${MANUAL_FILE}"
 
     ${GetSize} "${BUNDLE_FOLDER}" "/S=0K" $0 $1 $2
     ${GetSize} "$INSTDIR" "/S=0K" $3 $1 $2
@@ -103,9 +112,13 @@ Section "Uninstall"
     Delete "$INSTDIR\LICENSE"
     Delete "$INSTDIR\THIRD-PARTY-NOTICES"
     Delete "$INSTDIR\OFL.txt"
+    Delete "${MANUAL_FILE}"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
     ; The vendor's folder only when nothing else of the vendor's is in it.
     RMDir "$PROGRAMFILES64\${VENDOR}"
+    Delete "${MENU_FOLDER}\${PRODUCT} Manual.lnk"
+    ; The menu folder only when nothing else is in it.
+    RMDir "${MENU_FOLDER}"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -110,6 +110,8 @@ TEST (Archives, holdExactlyWhatTheirReadmeSaysAsBuilt)
         EXPECT_EQ (readFile (inside / "LICENSE"), readFile (source / "LICENSE"));
         EXPECT_EQ (readFile (inside / "THIRD-PARTY-NOTICES"), readFile (source / "THIRD-PARTY-NOTICES"));
         EXPECT_EQ (readFile (inside / "OFL.txt"), readFile (source / "assets" / "fonts" / "OFL.txt"));
+        EXPECT_TRUE (readFile (inside / (product + " Manual.html")) == releasedManual())
+            << "the manual in the archive differs from " << OSTREL_MANUAL;
         EXPECT_EQ (buildMachinePathsIn (inside), std::vector<std::string>{});
 
         // Every plug-in folder holds what the build made, file for file.
@@ -186,6 +188,8 @@ TEST (Release, madeAgainFromTheSameBuildsIsTheSameByteForByte)
     setenv ("OSTREL_PACKAGE_SKIP_BUILD", "1", 1);
     setenv ("OSTREL_BUILD_DIR", OSTREL_LINUX_BUILD_DIR, 1);
     setenv ("OSTREL_WINDOWS_BUILD_DIR", OSTREL_WINDOWS_BUILD_DIR, 1);
+    setenv ("OSTREL_ARM64_BUILD_DIR", OSTREL_ARM64_BUILD_DIR, 1);
+    setenv ("OSTREL_MANUAL", OSTREL_MANUAL, 1);
     setenv ("OSTREL_DIST_DIR", again.path().c_str(), 1);
     const auto package = runProcess ({ OSTREL_PACKAGE_SCRIPT });
     unsetenv ("OSTREL_DIST_DIR");

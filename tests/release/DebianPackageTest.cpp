@@ -138,6 +138,9 @@ TEST_P (DebianPackage, holdsExactlyTheFilesOfItsTable)
         { doc + "changelog.gz", data },
         { doc + "THIRD-PARTY-NOTICES", data },
         { doc + "OFL.txt", data },
+        // The user manual, and its registration with doc-base for documentation browsers.
+        { doc + "manual.html", data },
+        { "usr/share/doc-base/" + packageName + "-manual", data },
     };
     // The factory presets in the bundle, and where hosts look for presets shared by all users.
     for (const auto& preset : factoryPresetFiles())
@@ -150,6 +153,12 @@ TEST_P (DebianPackage, holdsExactlyTheFilesOfItsTable)
               packageName + ".png"] = data;
 
     EXPECT_EQ (packageListing (packageFile()), table);
+}
+
+TEST_P (DebianPackage, holdsTheManualAsReleased)
+{
+    EXPECT_TRUE (readFile (installed ("usr/share/doc/" + packageName + "/manual.html")) == releasedManual())
+        << "the packaged manual differs from " << OSTREL_MANUAL;
 }
 
 TEST_P (DebianPackage, iconsArePicturesOfTheSizeTheirFolderNames)

@@ -47,6 +47,14 @@ std::string readFile (const fs::path& path)
     return text.str();
 }
 
+std::string releasedManual ()
+{
+    const auto manual = readFile (OSTREL_MANUAL);
+    // An empty text would equal a file that is missing from the artefact.
+    EXPECT_FALSE (manual.empty()) << "cannot read the manual " << OSTREL_MANUAL;
+    return manual;
+}
+
 std::vector<std::string> linesOf (const std::string& text)
 {
     std::vector<std::string> lines;

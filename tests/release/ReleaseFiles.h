@@ -42,6 +42,10 @@ private:
 
 std::string readFile (const fs::path& path);
 
+// The user manual the release was made with, which every artefact carries
+// byte for byte; the test fails when it cannot be read.
+std::string releasedManual ();
+
 // The lines of a text, without their line ends ("\n" or "\r\n").
 std::vector<std::string> linesOf (const std::string& text);
 

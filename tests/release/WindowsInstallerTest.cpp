@@ -1,8 +1,8 @@
 // The Windows installer as a Windows user meets it, under Wine in a fresh
 // 64-bit prefix: silent install, the bundle where Windows hosts look for it,
-// the uninstall entry in the 64-bit registry view, audio through the
-// installed module, an install over it, and an uninstall that leaves nothing
-// of ours behind.
+// the manual with its Start-menu entry, the uninstall entry in the 64-bit
+// registry view, audio through the installed module, an install over it, and
+// an uninstall that leaves nothing of ours behind.
 #include "ReleaseFiles.h"
 #include "TestMaterial.h"
 #include "VersionResource.h"
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -25,6 +26,8 @@ const auto* const wine = ::testing::AddGlobalTestEnvironment (new WineTestEnviro
 const std::string setupProgram = artefact (stem() + "-win64-setup.exe").string();
 const std::string installedBundleOnWindows = "C:\\Program Files\\Common Files\\VST3\\" + product + ".vst3";
 const std::string installFolderOnWindows = "C:\\Program Files\\" + vendor + "\\" + product;
+const std::string manualName = product + " Manual.html";
+const std::string manualShortcut = product + " Manual.lnk";
 const std::string uninstallKey = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product;
 // Where a 32-bit installer would have written it.
 const std::string uninstallKey32 =
@@ -48,6 +51,26 @@ fs::path presetFolder ()
 fs::path installFolder ()
 {
     return driveC() / "Program Files" / vendor / product;
+}
+
+// The product's folder in every user's Start menu.
+fs::path startMenuFolder ()
+{
+    return driveC() / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / product;
+}
+
+// The temporary home folder, where Wine writes the Linux menu entries it
+// makes of Start-menu shortcuts.
+fs::path home ()
+{
+    return WineTestEnvironment::folder / "home";
+}
+
+std::set<std::string> newSince (const std::set<std::string>& before, const std::set<std::string>& now)
+{
+    std::set<std::string> added;
+    std::set_difference (now.begin(), now.end(), before.begin(), before.end(), std::inserter (added, added.end()));
+    return added;
 }
 
 // A key's values in the 64-bit registry view as `reg query` prints them
@@ -122,6 +145,7 @@ TEST (WindowsInstaller, installsRendersInstallsAgainAndUninstallsWithoutTrace)
     TemporaryFolder work ("installer");
     waitForWine();
     const auto before = entriesUnder (driveC());
+    const auto homeBefore = entriesUnder (home());
 
     //--- Silent install
     const auto install = underWine ({ setupProgram, "/S" });
@@ -138,13 +162,44 @@ TEST (WindowsInstaller, installsRendersInstallsAgainAndUninstallsWithoutTrace)
     // The factory presets where hosts look for presets shared by all users.
     EXPECT_EQ (entriesUnder (presetFolder()), factoryPresetFiles());
 
-    // The licences beside the uninstaller, nothing else.
+    // The licences and the manual beside the uninstaller, nothing else.
     EXPECT_EQ (entriesUnder (installFolder()),
-               (std::set<std::string>{ "LICENSE", "OFL.txt", "THIRD-PARTY-NOTICES", "Uninstall.exe" }));
+               (std::set<std::string>{ "LICENSE", "OFL.txt", "THIRD-PARTY-NOTICES", manualName, "Uninstall.exe" }));
     const fs::path source = OSTREL_SOURCE_DIR;
     EXPECT_EQ (readFile (installFolder() / "LICENSE"), readFile (source / "LICENSE"));
     EXPECT_EQ (readFile (installFolder() / "THIRD-PARTY-NOTICES"), readFile (source / "THIRD-PARTY-NOTICES"));
     EXPECT_EQ (readFile (installFolder() / "OFL.txt"), readFile (source / "assets" / "fonts" / "OFL.txt"));
+    EXPECT_TRUE (readFile (installFolder() / manualName) == releasedManual())
+        << "the installed manual differs from " << OSTREL_MANUAL;
+
+    // The manual in every user's Start menu: a shortcut whose link information
+    // holds the installed file's path, as Windows resolves it (NUL-ended).
+    EXPECT_EQ (entriesUnder (startMenuFolder()), std::set<std::string>{ manualShortcut });
+    const auto shortcut = readFile (startMenuFolder() / manualShortcut);
+    EXPECT_NE (shortcut.find (installFolderOnWindows + "\\" + manualName + '\0'), std::string::npos)
+        << "the shortcut does not lead to the installed manual";
+
+    // Wine makes a Linux menu entry of the shortcut, in the home folder: the
+    // entry, its menu file and the descriptions of the menu's folders. Nothing
+    // else of the install lands outside the prefix.
+    const std::string menuEntries = ".local/share/applications/wine/",
+                      menuFiles = ".config/menus/applications-merged/wine-",
+                      menuFolders = ".local/share/desktop-directories/wine-";
+    const auto homeAfterInstall = entriesUnder (home());
+    for (const auto& path : newSince (homeBefore, homeAfterInstall))
+        EXPECT_TRUE (path.rfind (menuEntries, 0) == 0 || path.rfind (menuFiles, 0) == 0 ||
+                     path.rfind (menuFolders, 0) == 0)
+            << "new in the home folder: " << path;
+    EXPECT_EQ (homeAfterInstall.count (menuFiles + "Programs-" + product + "-" + product + " Manual.menu"), 1u);
+    const auto menuEntry = menuEntries + "Programs/" + product + "/" + product + " Manual.desktop";
+    std::map<std::string, std::string> desktopEntry;
+    for (const auto& line : linesOf (readFile (home() / menuEntry)))
+        if (const auto at = line.find ('='); at != std::string::npos)
+            desktopEntry[line.substr (0, at)] = line.substr (at + 1);
+    EXPECT_EQ (desktopEntry["Name"], product + " Manual") << menuEntry;
+    const auto& exec = desktopEntry["Exec"];
+    EXPECT_TRUE (exec.size() >= 4 && exec.compare (exec.size() - 4, 4, ".lnk") == 0)
+        << "the menu entry does not open the shortcut: " << exec;
     EXPECT_EQ (buildMachinePathsIn (installedBundle()), std::vector<std::string>{});
     EXPECT_EQ (buildMachinePathsIn (installFolder()), std::vector<std::string>{});
 
@@ -218,7 +273,8 @@ TEST (WindowsInstaller, installsRendersInstallsAgainAndUninstallsWithoutTrace)
     EXPECT_TRUE (registryValues (uninstallKey).empty()) << "the uninstall key is left";
     // What is new since before the install may only be the shared VST3 folder
     // every plug-in installs into, and the empty staging folders of the
-    // uninstaller's copy; nothing that was there has gone.
+    // uninstaller's copy (the manual and the Start-menu folder are gone);
+    // nothing that was there has gone.
     const auto after = entriesUnder (driveC());
     for (const auto& path : after)
     {
@@ -231,6 +287,19 @@ TEST (WindowsInstaller, installsRendersInstallsAgainAndUninstallsWithoutTrace)
     }
     for (const auto& path : before)
         EXPECT_EQ (after.count (path), 1u) << "gone after uninstalling: " << path;
+
+    // Wine's menu builder, run at the restart, removes the Linux menu entry and
+    // its menu file once the shortcut is gone, and forgets them in the
+    // registry; it keeps the folders it made for the entries and their
+    // descriptions. Those are Wine's: on Windows there are none.
+    const auto homeAfter = entriesUnder (home());
+    EXPECT_EQ (
+        newSince (homeBefore, homeAfter),
+        (std::set<std::string>{ menuEntries, menuEntries + "Programs/", menuEntries + "Programs/" + product + "/",
+                                menuFolders + "wine.directory", menuFolders + "Programs.directory",
+                                menuFolders + "Programs-" + product + ".directory" }));
+    for (const auto& path : homeBefore)
+        EXPECT_EQ (homeAfter.count (path), 1u) << "gone from the home folder after uninstalling: " << path;
 
     // The registry on disk (written out once Wine's server has ended) names us nowhere.
     for (const auto* hive : { "system.reg", "user.reg", "userdef.reg" })
