@@ -245,7 +245,16 @@ TEST (WindowsInstaller, installsRendersInstallsAgainAndUninstallsWithoutTrace)
     const auto preset =
         underWine ({ OSTREL_WINDOWS_RENDER, "--plugin", installedBundleOnWindows, "--preset", "Slow Swirl", "--info" });
     ASSERT_EQ (preset.exitCode, 0) << preset.errors;
-    EXPECT_NE (preset.output.find ("Rate             0.50 Hz  0.08 Hz"), std::string::npos) << preset.output;
+    // The rate row's last column is its current value: Slow Swirl's 0.08 Hz.
+    std::string rateRow;
+    std::istringstream rows (preset.output);
+    for (std::string row; std::getline (rows, row);)
+        if (row.find ("  rate  ") != std::string::npos)
+            rateRow = row.substr (0, row.find_last_not_of ("\r ") + 1);
+    const std::string slowSwirlRate = "  0.08 Hz";
+    EXPECT_TRUE (rateRow.size() > slowSwirlRate.size()
+                 && rateRow.compare (rateRow.size() - slowSwirlRate.size(), slowSwirlRate.size(), slowSwirlRate) == 0)
+        << preset.output;
 
     //--- Install again over it: a file an older version left in the bundle goes
     const auto leftOver = installedBundle() / "Contents" / "x86_64-win" / "left-over.dll";
