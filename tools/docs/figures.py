@@ -124,7 +124,7 @@ class Figures:
         floor = -50
         axes.plot(result["time"], np.maximum(result["input"], floor), color=self.colours["textDim"], linewidth=1.0,
                   label="input")
-        shades = [self.colours["accent"], self.colours["bloom"], "#f0c24a"]
+        shades = [self.colours["accent"], self.colours["bands"][0], "#f0c24a"]
         for (label, level), colour in zip(result["cases"], shades):
             axes.plot(result["time"], np.maximum(level, floor), color=colour, linewidth=1.5, label=f"chorus, {label}")
         axes.axvline(measurements.BLOOM_HIT, color=self.colours["textDim"], linewidth=0.6, linestyle=":")
