@@ -71,27 +71,6 @@ def band_responses(renderer, splits):
     return {"frequencies": frequencies, "bands": magnitudes, "sum": total, "splits": splits}
 
 
-def crossings(response):
-    """Where each pair of neighbouring bands' curves cross, in Hz (log-interpolated)."""
-    f = response["frequencies"]
-    found = []
-    for lower, upper in zip(response["bands"], response["bands"][1:]):
-        usable = (f > 20) & (f < 20000)
-        difference = (lower - upper)[usable]
-        band_f = f[usable]
-        # The first sign change from "lower band louder" to "upper band louder".
-        index = np.nonzero((difference[:-1] > 0) & (difference[1:] <= 0))[0][0]
-        d0, d1 = difference[index], difference[index + 1]
-        t = d0 / (d0 - d1)
-        found.append(float(np.exp(np.log(band_f[index]) + t * (np.log(band_f[index + 1]) - np.log(band_f[index])))))
-    return found
-
-
-def level_at(response, band, frequency):
-    f = response["frequencies"]
-    return float(np.interp(np.log(frequency), np.log(f[1:]), response["bands"][band][1:]))
-
-
 # Movement ---------------------------------------------------------------------
 
 CLICK_SPACING = 0.04  # seconds between the clicks whose echoes locate the voices
@@ -211,22 +190,16 @@ def bloom(renderer):
     """The chorus's level over a drum hit and a held chord, Bloom off and on,
     at the default settings otherwise: each wet signal is a render minus the
     same render with every band amount at 0."""
-    source = renderer.signal("drum-and-chord", stereo(drum_and_chord()))
+    signal = stereo(drum_and_chord())
+    source = renderer.signal("drum-and-chord", signal)
     jobs = [(source, settings) for _, settings in BLOOM_CASES] + [(source, no_band({}))]
     outputs = renderer.render(jobs, "Bloom")
     null = outputs[-1]
-    time, input_level = levels(stereo(drum_and_chord()))
+    time, input_level = levels(signal)
     result = {"time": time, "input": input_level, "cases": []}
     for (label, _), output in zip(BLOOM_CASES, outputs):
         result["cases"].append((label, levels(output - null)[1]))
     return result
-
-
-def level_between(result, case, start, end):
-    """The mean of a case's wet level readings between two times, in dB."""
-    time = result["time"]
-    readings = result["cases"][case][1][(time >= start) & (time < end)]
-    return float(readings.mean())
 
 
 # Stereo -----------------------------------------------------------------------
