@@ -2,6 +2,8 @@
 
 #include "dsp/engine/ChorusEngine.h"
 #include "dsp/engine/PublishedValues.h"
+#include "presets/ABCompare.h"
+#include "presets/PresetLibrary.h"
 #include "processor/BypassFader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -50,6 +52,11 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
     PublishedValues published;
+
+    // The editor's preset list and A/B slots, kept while the processor
+    // lives so they outlast the editor's window; message thread only.
+    PresetLibrary presetLibrary { *this, apvts };
+    ABCompare abCompare { apvts };
 
 private:
     void processSubBlocks (juce::AudioBuffer<float>& buffer) noexcept;

@@ -1,5 +1,6 @@
 // The factory bank: its table read as the build reads it, the preset files
-// the build wrote from it (parsed with the VST3 SDK's reader), each file
+// the build wrote from it (with the plug-in's own preset-file code, checked
+// against the VST3 SDK's reader and writer), each file
 // loaded into the real module through the framework's hosting and through
 // the raw component interface, and the presets heard apart.
 #include "FactoryBank.h"
@@ -12,6 +13,8 @@
 #pragma GCC diagnostic ignored "-Wshadow"
 #include "BufferStream.h"
 #include "ModuleHost.h"
+#include <public.sdk/source/common/memorystream.h>
+#include <public.sdk/source/vst/vstpresetfile.h>
 #pragma GCC diagnostic pop
 
 #include <gtest/gtest.h>
@@ -133,7 +136,111 @@ TEST (FactoryPresetFiles, areExactlyTheTablesPresets)
     EXPECT_EQ (found, expected);
 }
 
-TEST (FactoryPresetFiles, parseWithTheSdkReaderAndCarryTheirInfo)
+// The SDK's own preset-file code over a stream of the bytes given.
+struct SdkStream
+{
+    explicit SdkStream (const juce::MemoryBlock& bytes = {}) : stream (new Steinberg::MemoryStream())
+    {
+        Steinberg::int32 written = 0;
+        stream->write (const_cast<void*> (bytes.getData()), static_cast<Steinberg::int32> (bytes.getSize()), &written);
+        stream->seek (0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    }
+    ~SdkStream() { stream->release(); }
+    SdkStream (const SdkStream&) = delete;
+    SdkStream& operator= (const SdkStream&) = delete;
+
+    juce::MemoryBlock bytes() const
+    {
+        Steinberg::int64 end = 0;
+        stream->tell (&end);
+        return { stream->getData(), static_cast<size_t> (end) };
+    }
+
+    Steinberg::MemoryStream* stream;
+};
+
+TEST (FactoryPresetFiles, areWhatTheSdkReadsAndByteForByteWhatItWrites)
+{
+    for (const auto& preset : bank().presets)
+    {
+        SCOPED_TRACE (preset.name);
+        const auto file = shippedFileOf (preset);
+        const auto contents = presets::readPresetFile (file);
+        ASSERT_EQ (contents.error, "");
+
+        SdkStream source (file);
+        Steinberg::Vst::PresetFile sdkFile (source.stream);
+        ASSERT_TRUE (sdkFile.readChunkList());
+        char classId[33] = {};
+        sdkFile.getClassID().toString (classId);
+        EXPECT_STREQ (classId, processorClassId);
+        EXPECT_TRUE (sdkFile.contains (Steinberg::Vst::kComponentState));
+        EXPECT_TRUE (sdkFile.contains (Steinberg::Vst::kMetaInfo));
+
+        Steinberg::FUID processorClass;
+        ASSERT_TRUE (processorClass.fromString (processorClassId));
+        SdkStream written, component (contents.componentState);
+        const auto xml = contents.metaInfo.toStdString();
+        ASSERT_TRUE (Steinberg::Vst::PresetFile::savePreset (written.stream, processorClass, component.stream, nullptr,
+                                                             xml.c_str(), static_cast<Steinberg::int32> (xml.size())));
+        EXPECT_EQ (written.bytes(), file);
+        EXPECT_EQ (presets::writePresetFile (processorClassId, contents.componentState, {}, contents.metaInfo), file);
+    }
+}
+
+TEST (FactoryPresetFiles, holdTheStateBlockInTheWrappersStateAsThePluginWritesIt)
+{
+    // The module's own component state, taken by the host, is the block
+    // followed by the wrapper's data with Bypass off: what a preset saved
+    // in the editor writes around the same block.
+    EXPECT_EQ (presets::processorClassId ('Tssl', 'Ostl'), processorClassId);
+    for (const auto& preset : bank().presets)
+    {
+        SCOPED_TRACE (preset.name);
+        const auto contents = presets::readPresetFile (shippedFileOf (preset));
+        const auto block = presets::stateBlockIn (contents.componentState);
+        ASSERT_FALSE (block.isEmpty());
+        EXPECT_EQ (presets::componentStateOf (block), contents.componentState);
+    }
+}
+
+TEST (PresetFileReader, refusesDamagedFilesWithAReason)
+{
+    const auto good = shippedFileOf (bank().presets.front());
+    auto withByte = [&good] (size_t at, juce::uint8 value)
+    {
+        auto bytes = good;
+        static_cast<juce::uint8*> (bytes.getData())[at] = value;
+        return bytes;
+    };
+    const auto listAt = static_cast<size_t> (juce::ByteOrder::littleEndianInt64 (static_cast<const char*> (good.getData()) + 40));
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "empty", {}, "not a VST3 preset file" },
+        { "cut inside the header", juce::MemoryBlock (good.getData(), 20), "not a VST3 preset file" },
+        { "another magic", withByte (0, 'X'), "not a VST3 preset file" },
+        { "the list past the end", withByte (47, 0x40), "not a VST3 preset file" },
+        { "no list where it says", withByte (listAt, 'X'), "not a VST3 preset file" },
+        { "a negative count", withByte (listAt + 7, 0x80), "the preset file's list of chunks is damaged" },
+        { "a chunk past the end", withByte (listAt + 8 + 4 + 7, 0x7f), "the preset file's plug-in state lies outside the file" },
+        { "no component chunk", withByte (listAt + 8, 'X'), "the preset file holds no plug-in state" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto contents = presets::readPresetFile (c.bytes);
+        EXPECT_EQ (contents.error, c.error);
+        EXPECT_TRUE (contents.componentState.isEmpty());
+    }
+}
+
+TEST (FactoryPresetFiles, parseWithTheirOwnReaderAndCarryTheirInfo)
 {
     for (const auto& preset : bank().presets)
     {

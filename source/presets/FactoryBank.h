@@ -29,3 +29,7 @@ FactoryBank readFactoryBank (const std::string& path);
 // The file a preset is stored in: its name, with the characters no file
 // name may hold replaced by '_', and ".vstpreset".
 std::string presetFileName (const std::string& presetName);
+
+// The bank built into the plug-in, parsed once; its presets in the order the
+// preset menus list them: by category, then by name.
+const FactoryBank& builtInFactoryBank ();
