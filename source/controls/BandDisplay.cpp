@@ -170,8 +170,39 @@ void BandDisplay::mouseExit (const juce::MouseEvent&)
     repaint ();
 }
 
+int BandDisplay::elementAt (juce::Point<float> position) const
+{
+    // Not in the frequency scale below the plot: that strip is the editor's.
+    if (const auto split = splitAt (position.x); split >= 0 && position.y >= 0.0f && position.y < plotArea ().getBottom ())
+        return split;
+    if (const auto band = bandAt (position); band >= 0)
+        return firstAmount + band;
+    return -1;
+}
+
+juce::RangedAudioParameter* BandDisplay::elementParameter (int elementIndex) const
+{
+    return elementIndex >= 0 && elementIndex < numElements ? params[(size_t)elementIndex] : nullptr;
+}
+
+float BandDisplay::limitElementValue (int elementIndex, float plainValue) const
+{
+    return elementIndex < numSplits ? limitSplit (elementIndex, plainValue) : plainValue;
+}
+
 void BandDisplay::mouseDown (const juce::MouseEvent& e)
 {
+    if (e.mods.isPopupMenu ())
+    {
+        // A menu, not a drag: nothing is dragged until the next press.
+        dragSplit = dragBand = -1;
+        if (const auto index = elementAt (e.position); index >= 0 && onElementMenu)
+            onElementMenu (index, e.getScreenPosition ());
+        else if (index < 0 && onBackgroundMenu)
+            onBackgroundMenu (e.getScreenPosition ());
+        return;
+    }
+
     dragSplit = splitAt (e.position.x);
     dragBand = dragSplit >= 0 ? -1 : bandAt (e.position);
 
@@ -243,6 +274,9 @@ void BandDisplay::mouseUp (const juce::MouseEvent& e)
 
 void BandDisplay::mouseDoubleClick (const juce::MouseEvent& e)
 {
+    if (e.mods.isPopupMenu ())
+        return;
+
     juce::RangedAudioParameter* target = nullptr;
 
     if (auto split = splitAt (e.position.x); split >= 0)

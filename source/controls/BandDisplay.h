@@ -8,6 +8,8 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
+#include <optional>
 
 class OstrelVeruriProcessor;
 
@@ -60,6 +62,17 @@ public:
     void placeElements ();
     juce::Component& element (int index) const;
     int focusRingElement () const noexcept { return ringElement; }
+
+    // The popup-menu click asks for the menu of the split under the mouse,
+    // else of the band under it, else (the scale strip, the margins) for
+    // the editor's; Shift+F10 on a focused element for that element's.
+    std::function<void (int elementIndex, std::optional<juce::Point<int>> screenPosition)> onElementMenu;
+    std::function<void (juce::Point<int> screenPosition)> onBackgroundMenu;
+    // The element under a position: a split, else a band amount, else -1.
+    int elementAt (juce::Point<float> position) const;
+    juce::RangedAudioParameter* elementParameter (int elementIndex) const;
+    // The plain value an element can take for the one asked for.
+    float limitElementValue (int elementIndex, float plainValue) const;
 
     // On, the display draws its parent's picture beneath itself together with
     // what never moves (panel, grid, captions) into a pixel layer, copied on

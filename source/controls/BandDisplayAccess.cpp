@@ -46,6 +46,12 @@ std::unique_ptr<juce::AccessibilityHandler> BandDisplay::Element::createAccessib
 
 bool BandDisplay::Element::keyPressed (const juce::KeyPress& key)
 {
+    if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0) && display.onElementMenu)
+    {
+        display.onElementMenu (index, std::nullopt);
+        return true;
+    }
+
     // Not while the display is being dragged: the drag's gesture is open.
     if (display.dragSplit >= 0 || display.dragBand >= 0 ||
         ! ParameterAccess::applyKey (parameter (), key, [this] (float n) { return constrain (n); }))

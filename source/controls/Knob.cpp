@@ -37,6 +37,11 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
             std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterID, slider);
 
     slider.onValueChange = [this] { updateValueText (); };
+    slider.onPopupMenuClick = [this] (const juce::MouseEvent& e)
+    {
+        if (onMenuRequest)
+            onMenuRequest (e.getScreenPosition ());
+    };
     updateValueText ();
 
     // The knob, not its slider, takes focus and speaks for it; a click does
@@ -50,6 +55,46 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
 }
 
 Knob::~Knob () = default;
+
+void KnobSlider::mouseDown (const juce::MouseEvent& e)
+{
+    inPopupClick = e.mods.isPopupMenu () && onPopupMenuClick != nullptr;
+    if (inPopupClick)
+        onPopupMenuClick (e);
+    else
+        juce::Slider::mouseDown (e);
+}
+
+void KnobSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! inPopupClick)
+        juce::Slider::mouseDrag (e);
+}
+
+void KnobSlider::mouseUp (const juce::MouseEvent& e)
+{
+    if (! inPopupClick)
+        juce::Slider::mouseUp (e);
+    inPopupClick = false;
+}
+
+void KnobSlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu ())
+        juce::Slider::mouseDoubleClick (e);
+}
+
+void Knob::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu () && onMenuRequest)
+        onMenuRequest (e.getScreenPosition ());
+}
+
+juce::Rectangle<int> Knob::valueTextArea () const
+{
+    const auto centre = slider.getBounds ().toFloat ().getCentre ();
+    return juce::Rectangle<float> (0.0f, centre.y + radius * 1.42f + 2.0f, (float)getWidth (), 18.0f).toNearestInt ();
+}
 
 void Knob::updateValueText ()
 {
@@ -137,6 +182,12 @@ std::unique_ptr<juce::AccessibilityHandler> Knob::createAccessibilityHandler ()
 
 bool Knob::keyPressed (const juce::KeyPress& key)
 {
+    if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0) && onMenuRequest)
+    {
+        onMenuRequest (std::nullopt);
+        return true;
+    }
+
     // Not while the dial is being dragged: the drag's gesture is open.
     return parameter != nullptr && ! slider.isMouseButtonDown () && ParameterAccess::applyKey (*parameter, key);
 }

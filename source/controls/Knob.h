@@ -4,7 +4,26 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+
+// The knob's dial. The popup-menu click (the right button, or the
+// framework's popup modifier) asks for the knob's menu instead of starting a
+// drag; every other gesture is the slider's own.
+class KnobSlider final : public juce::Slider
+{
+public:
+    std::function<void (const juce::MouseEvent&)> onPopupMenuClick;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+private:
+    bool inPopupClick = false;
+};
 
 // A rotary control for one host parameter: the knob itself (a child slider
 // drawn by the look and feel), a caption above and the value text below.
@@ -33,7 +52,16 @@ public:
     void updateValueText ();
     const juce::String& getValueText () const noexcept { return valueText; }
 
-    juce::Slider slider;
+    KnobSlider slider;
+
+    // Asked for the knob's menu: at the mouse's screen position after a popup
+    // click, or without one for Shift+F10 while the knob has the keyboard.
+    std::function<void (std::optional<juce::Point<int>> screenPosition)> onMenuRequest;
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    juce::RangedAudioParameter* getParameter () const noexcept { return parameter; }
+    // Where the value text is drawn, for a value field over it.
+    juce::Rectangle<int> valueTextArea () const;
 
 private:
     juce::RangedAudioParameter* parameter = nullptr;

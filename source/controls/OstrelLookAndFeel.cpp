@@ -130,6 +130,51 @@ OstrelLookAndFeel::OstrelLookAndFeel ()
     setColour (juce::TooltipWindow::backgroundColourId, Palette::background.withAlpha ((juce::uint8)0xf2));
     setColour (juce::TooltipWindow::outlineColourId, Palette::bloom.withAlpha ((juce::uint8)0x73));
     setColour (juce::TooltipWindow::textColourId, Palette::text);
+
+    // The editor's menus, value fields and dialogs.
+    setColour (juce::PopupMenu::backgroundColourId, Palette::panelDeep);
+    setColour (juce::PopupMenu::textColourId, Palette::text);
+    setColour (juce::PopupMenu::headerTextColourId, Palette::textDim);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, Palette::accent.withAlpha ((juce::uint8)0x38));
+    setColour (juce::PopupMenu::highlightedTextColourId, Palette::textBright);
+    setColour (juce::TextEditor::backgroundColourId, Palette::panelDeep);
+    setColour (juce::TextEditor::textColourId, Palette::textBright);
+    setColour (juce::TextEditor::highlightColourId, Palette::accent.withAlpha ((juce::uint8)0x55));
+    setColour (juce::TextEditor::highlightedTextColourId, Palette::textBright);
+    setColour (juce::TextEditor::outlineColourId, Palette::accent.withAlpha ((juce::uint8)0x59));
+    setColour (juce::TextEditor::focusedOutlineColourId, Palette::accent);
+    setColour (juce::CaretComponent::caretColourId, Palette::accent);
+}
+
+juce::Font OstrelLookAndFeel::getPopupMenuFont ()
+{
+    return Typography::makeFont (13.0f, Typography::regular, 0.02f);
+}
+
+void OstrelLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+{
+    const auto bounds = juce::Rectangle<float> (0.0f, 0.0f, (float)width, (float)height);
+    g.fillAll (findColour (juce::PopupMenu::backgroundColourId));
+    g.setColour (Palette::bloom.withAlpha ((juce::uint8)0x40));
+    g.drawRect (bounds, 1.0f);
+}
+
+void OstrelLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    g.setColour (editor.findColour (juce::TextEditor::backgroundColourId));
+    g.fillRoundedRectangle (juce::Rectangle<float> (0.0f, 0.0f, (float)width, (float)height), 4.0f);
+}
+
+void OstrelLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    // A field holding text the plug-in refused says so in its outline.
+    const auto refused = (bool)editor.getProperties ()["refused"];
+    const auto colour = refused ? Palette::warning
+                                : editor.findColour (editor.hasKeyboardFocus (true) ? juce::TextEditor::focusedOutlineColourId
+                                                                                    : juce::TextEditor::outlineColourId);
+    g.setColour (colour);
+    g.drawRoundedRectangle (juce::Rectangle<float> (0.0f, 0.0f, (float)width, (float)height).reduced (0.75f), 4.0f,
+                            refused ? 2.0f : 1.5f);
 }
 
 void OstrelLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,

@@ -16,6 +16,8 @@ inline const juce::Colour textDim{ 0xffa0959f };
 inline const juce::Colour accent{ 0xff9cc0e0 };
 inline const juce::Colour bloom{ 0xffb7d5ea };
 inline const juce::Colour mark{ 0xff6fb1bc };
+// Outlines typed input the plug-in cannot take.
+inline const juce::Colour warning{ 0xffe8907c };
 
 // Band order LOW, BODY, MIDS, AIR.
 inline const std::array<juce::Colour, 4> bandColours{ juce::Colour (0xffa49bd6), juce::Colour (0xff86a6de),

@@ -4,6 +4,7 @@
 #include "editor/EditorPainting.h"
 #include "editor/Palette.h"
 #include "editor/Typography.h"
+#include "editor/ZoomSetting.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 
@@ -49,7 +50,8 @@ OstrelVeruriEditor::OstrelVeruriEditor (OstrelVeruriProcessor& processorToEdit) 
     outputKnob (processorToEdit.apvts, ParamIDs::output, "Output", false, Palette::accent),
     bloomKnob (processorToEdit.apvts, ParamIDs::bloom, "Amount", true, Palette::bloom), bloomButton ("On"),
     versionTag (Palette::textDim, Palette::textBright, Typography::makeFont (8.0f, Typography::regular, 0.08f)),
-    bandAmountGroup (bandAmountTitle), motionGroup (motionTitle), bloomGroup (bloomTitle)
+    bandAmountGroup (bandAmountTitle), motionGroup (motionTitle), bloomGroup (bloomTitle),
+    menus (*this, processorToEdit, { [this] { return zoom; }, [this] (float z) { setZoom (z); } })
 {
     // The background gradient covers every pixel, so nothing beneath the
     // editor needs painting.
@@ -134,9 +136,64 @@ OstrelVeruriEditor::OstrelVeruriEditor (OstrelVeruriProcessor& processorToEdit) 
     bloomButton.setExplicitFocusOrder (42);
     versionTag.setExplicitFocusOrder (50);
 
+    // The menus: a control's own on the knobs and the band display's
+    // elements, the editor's everywhere else.
+    for (auto& knob : bandKnobs)
+        knob->onMenuRequest = [this, k = knob.get ()] (auto position) { menus.showControlMenu (controlOf (*k), position); };
+    for (auto* knob :
+         { &rateKnob, &depthKnob, &spreadKnob, &swirlKnob, &lushKnob, &widthKnob, &mixKnob, &outputKnob, &bloomKnob })
+        knob->onMenuRequest = [this, knob] (auto position) { menus.showControlMenu (controlOf (*knob), position); };
+    bandDisplay.onElementMenu = [this] (int index, auto position)
+    { menus.showControlMenu (controlOfElement (index), position); };
+    bandDisplay.onBackgroundMenu = [this] (juce::Point<int> position) { menus.showEditorMenu (position); };
+
+    // Every editor opens at the zoom the user chose last; at 100 % the
+    // framework's scale is left as the host sets it.
+    zoom = ZoomSetting::load ();
+    if (zoom != 1.0f)
+        applyScale ();
+
     // Light, captions and meter have values before the first paint.
     timerCallback ();
     startTimer (25);
+}
+
+EditorMenus::Control OstrelVeruriEditor::controlOf (Knob& knob)
+{
+    return { knob.getParameter (), &knob, knob.valueTextArea (), {} };
+}
+
+EditorMenus::Control OstrelVeruriEditor::controlOfElement (int elementIndex)
+{
+    auto& element = bandDisplay.element (elementIndex);
+    return { bandDisplay.elementParameter (elementIndex), &element, element.getLocalBounds (),
+             [this, elementIndex] (float value) { return bandDisplay.limitElementValue (elementIndex, value); } };
+}
+
+void OstrelVeruriEditor::setScaleFactor (float newScale)
+{
+    hostScale = newScale;
+    applyScale ();
+}
+
+void OstrelVeruriEditor::applyScale ()
+{
+    juce::AudioProcessorEditor::setScaleFactor (hostScale * zoom);
+}
+
+void OstrelVeruriEditor::setZoom (float newZoom)
+{
+    ZoomSetting::save (newZoom);
+    if (newZoom == zoom)
+        return;
+    zoom = newZoom;
+    applyScale ();
+}
+
+void OstrelVeruriEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu ())
+        menus.showEditorMenu (e.getScreenPosition ());
 }
 
 OstrelVeruriEditor::~OstrelVeruriEditor ()
@@ -352,7 +409,16 @@ void OstrelVeruriEditor::paint (juce::Graphics& g)
 
 bool OstrelVeruriEditor::keyPressed (const juce::KeyPress& key)
 {
-    if (! hasKeyboardFocus (false) || ! key.isKeyCode (juce::KeyPress::tabKey))
+    if (! hasKeyboardFocus (false))
+        return false;
+
+    if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
+    {
+        menus.showEditorMenu (std::nullopt);
+        return true;
+    }
+
+    if (! key.isKeyCode (juce::KeyPress::tabKey))
         return false;
 
     // Moving on from the last control wraps round to the first (and back

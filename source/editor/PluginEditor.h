@@ -8,6 +8,7 @@
 #include "editor/PanelGroup.h"
 #include "editor/PixelLayer.h"
 #include "editor/Typography.h"
+#include "menus/EditorMenus.h"
 #include "tessel/VersionTag.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -32,8 +33,21 @@ public:
     void timerCallback () override;
 
     // Holding the focus itself, the editor passes it to the first control at
-    // Tab (the last at Shift-Tab) and uses no other key.
+    // Tab (the last at Shift-Tab) and opens its menu at Shift+F10; it uses no
+    // other key.
     bool keyPressed (const juce::KeyPress& key) override;
+
+    // The popup-menu click where no control is opens the editor's menu.
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    // The host's content scale, times the zoom the user chose: the framework
+    // sizes and draws the window for the product, so it stays sharp.
+    void setScaleFactor (float newScale) override;
+    float getZoom () const noexcept { return zoom; }
+    // Zooms this editor and remembers the zoom for every editor opened later.
+    void setZoom (float newZoom);
+
+    EditorMenus& getMenus () noexcept { return menus; }
 
     // The Bloom switch shows a focus ring while its focus came from the Tab key.
     bool showsBloomSwitchFocusRing () const noexcept { return bloomButton.showsFocusRing (); }
@@ -126,6 +140,15 @@ private:
     std::array<juce::Path, 4> meterOutlineStrokes;
     float meterStrokeScale = 0.0f;
     std::array<Typography::TextLine, 4> rangeCaptionLines;
+
+    EditorMenus::Control controlOf (Knob& knob);
+    EditorMenus::Control controlOfElement (int elementIndex);
+    void applyScale ();
+
+    float hostScale = 1.0f;
+    float zoom = 1.0f;
+    // Last, so its menus and overlays go before any control they act on.
+    EditorMenus menus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelVeruriEditor)
 };

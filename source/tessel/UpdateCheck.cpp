@@ -3,6 +3,7 @@
 #include "DownloadAddress.h"
 #include "FeedDocument.h"
 #include "NetworkLibrary.h"
+#include "SettingsFile.h"
 
 #include <cstdlib>
 
@@ -20,18 +21,7 @@ constexpr auto overrideVariable = "TESSEL_UPDATE_URL";
 
 juce::PropertiesFile::Options makeSettingsOptions()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "UpdateCheck";
-    options.filenameSuffix = ".settings";
-    options.folderName = JucePlugin_Manufacturer;
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
-    return options;
+    return settingsOptions ("UpdateCheck");
 }
 
 juce::Array<juce::String> splitVersion (const juce::String& version)
@@ -110,22 +100,7 @@ juce::String UpdateCheck::getBuiltInFeedUrl()
 
 juce::File UpdateCheck::getSettingsFile()
 {
-    const auto options = makeSettingsOptions();
-
-#if JUCE_LINUX || JUCE_BSD
-    // Settings belong under the XDG configuration folder on Linux, not in a
-    // new visible folder in the home directory.
-    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    const auto base = configHome.startsWithChar ('/')
-                          ? juce::File (configHome)
-                          : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
-
-    return base.getChildFile (options.folderName)
-        .getChildFile (options.applicationName)
-        .withFileExtension (options.filenameSuffix);
-#else
-    return options.getDefaultFile();
-#endif
+    return settingsFile ("UpdateCheck");
 }
 
 UpdateCheck::UpdateCheck (const juce::String& defaultFeedUrl) :
