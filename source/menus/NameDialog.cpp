@@ -24,8 +24,8 @@ NameDialog::NameDialog (Library libraryToUse, std::function<void()> close) :
     field.setFont (Typography::makeFont (13.0f, Typography::regular, 0.0f));
     field.setIndents (6, 5);
     field.setEscapeAndReturnKeysConsumed (true);
-    field.onReturnKey = [this] { submit(); };
-    field.onEscapeKey = [this] { cancel(); };
+    field.onReturn = [this] { submit(); };
+    field.onEscape = [this] { cancel(); };
     field.onTextChange = [this]
     {
         askingToReplace = false;
@@ -47,6 +47,21 @@ NameDialog::NameDialog (Library libraryToUse, std::function<void()> close) :
     cancelButton.setExplicitFocusOrder (3);
 
     setSize (width, height);
+}
+
+bool NameDialog::NameField::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::returnKey && onReturn)
+    {
+        onReturn ();
+        return true;
+    }
+    if (key == juce::KeyPress::escapeKey && onEscape)
+    {
+        onEscape ();
+        return true;
+    }
+    return juce::TextEditor::keyPressed (key);
 }
 
 void NameDialog::showMessage (const juce::String& text, bool isWarning)

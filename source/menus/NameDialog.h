@@ -29,7 +29,15 @@ public:
     void submit ();
     void cancel ();
 
-    juce::TextEditor& nameField () noexcept { return field; }
+    // The name field; Return and Escape act at once.
+    class NameField final : public juce::TextEditor
+    {
+    public:
+        std::function<void ()> onReturn, onEscape;
+        bool keyPressed (const juce::KeyPress& key) override;
+    };
+
+    NameField& nameField () noexcept { return field; }
     const juce::String& message () const noexcept { return messageText; }
     bool isAskingToReplace () const noexcept { return askingToReplace; }
 
@@ -41,7 +49,7 @@ private:
 
     Library library;
     std::function<void()> closeDialog;
-    juce::TextEditor field;
+    NameField field;
     juce::TextButton saveButton{ "Save" };
     juce::TextButton cancelButton{ "Cancel" };
     juce::String messageText;

@@ -17,8 +17,6 @@ ValueField::ValueField (const juce::String& parameterName, const juce::String& s
     setText (shownValue, false);
     selectAll();
 
-    onReturnKey = [this] { submit(); };
-    onEscapeKey = [this] { finish(); };
     onFocusLost = [this] { finish(); };
     onTextChange = [this]
     {
@@ -28,6 +26,21 @@ ValueField::ValueField (const juce::String& parameterName, const juce::String& s
             repaint();
         }
     };
+}
+
+bool ValueField::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::returnKey)
+    {
+        submit();
+        return true;
+    }
+    if (key == juce::KeyPress::escapeKey)
+    {
+        finish();
+        return true;
+    }
+    return juce::TextEditor::keyPressed (key);
 }
 
 bool ValueField::isRefused() const

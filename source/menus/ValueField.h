@@ -17,6 +17,10 @@ public:
 
     bool isRefused () const;
 
+    // Return and Escape act at once, not through a posted message, so the
+    // value is set before any other event reaches the plug-in.
+    bool keyPressed (const juce::KeyPress& key) override;
+
 private:
     void submit ();
     void finish ();
