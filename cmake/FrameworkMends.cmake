@@ -174,6 +174,20 @@ set(OSTREL_VST3_SCALE_SIZE_MENDED [=[
                     // Mended: the editor's own size, not one grown to hold its scaled bounds.
                     auto prevEditorBounds = pluginEditor->getLocalBounds();]=])
 
+# The editor asks the host for its menu of a parameter (IComponentHandler3).
+# The wrapper took one reference more than the host handed over, so every
+# menu leaked, and it wrapped whatever came back, null included, then called
+# through it: a host that offers no menu crashed the editor's right click.
+set(OSTREL_VST3_HOST_MENU_WHAT "VST3 host's parameter menu taken as handed over, and none when it is null")
+set(OSTREL_VST3_HOST_MENU_FAULTY
+    "            const auto menu = VSTComSmartPtr<Steinberg::Vst::IContextMenu> (handler->createContextMenu (view, &idToUse));")
+set(OSTREL_VST3_HOST_MENU_MENDED [=[
+            // Mended: the host's reference is ours to release, and a host may have no menu.
+            const auto menu = VSTComSmartPtr<Steinberg::Vst::IContextMenu> (handler->createContextMenu (view, &idToUse), false);
+
+            if (menu.get() == nullptr)
+                return {};]=])
+
 # LV2 state is text: the block's size, a dot, then the bytes six bits to a
 # character. The size was trusted: a negative or huge one made the framework
 # allocate that much (and throw out of the host's restore call). A size that
@@ -196,7 +210,8 @@ function(ostrel_mend_framework plugin_target)
     if(TARGET ${plugin_target}_VST3)
         ostrel_mend_vst3_channel_mapping(${plugin_target}_VST3)
         ostrel_mend_plugin_wrapper(${plugin_target}_VST3 VST3 juce_VST3_Wrapper.cpp
-            OSTREL_VST3_TRAILER OSTREL_VST3_PRIVATE_DATA OSTREL_VST3_CONTROLLER_VALUE OSTREL_VST3_SCALE_SIZE)
+            OSTREL_VST3_TRAILER OSTREL_VST3_PRIVATE_DATA OSTREL_VST3_CONTROLLER_VALUE OSTREL_VST3_SCALE_SIZE
+            OSTREL_VST3_HOST_MENU)
     endif()
     if(TARGET ${plugin_target}_LV2)
         ostrel_mend_plugin_wrapper(${plugin_target}_LV2 LV2 juce_LV2_Client.cpp OSTREL_LV2_STATE_SIZE)
