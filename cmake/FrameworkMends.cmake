@@ -188,6 +188,20 @@ set(OSTREL_VST3_HOST_MENU_MENDED [=[
             if (menu.get() == nullptr)
                 return {};]=])
 
+# When the host sets the view's size (onSize) after the editor asked for one,
+# the wrapper sized the editor to hold the host's rectangle taken back
+# through the editor's scale. Through a fractional scale (a zoom of 125 %)
+# the fixed-size editor then grew a pixel, asked for a larger window, and
+# grew again at the host's next onSize. A fixed-size editor keeps its size;
+# the host's rectangle is its scaled bounds.
+set(OSTREL_VST3_HOST_SIZE_WHAT "VST3 fixed-size editor keeps its size through the host's onSize")
+set(OSTREL_VST3_HOST_SIZE_FAULTY
+    "                            pluginEditor->setBounds (pluginEditor->getLocalArea (this, newBounds).withPosition (0, 0));")
+set(OSTREL_VST3_HOST_SIZE_MENDED [=[
+                            // Mended: only a resizable editor takes the host's size.
+                            if (pluginEditor->isResizable())
+                                pluginEditor->setBounds (pluginEditor->getLocalArea (this, newBounds).withPosition (0, 0));]=])
+
 # LV2 state is text: the block's size, a dot, then the bytes six bits to a
 # character. The size was trusted: a negative or huge one made the framework
 # allocate that much (and throw out of the host's restore call). A size that
@@ -211,7 +225,7 @@ function(ostrel_mend_framework plugin_target)
         ostrel_mend_vst3_channel_mapping(${plugin_target}_VST3)
         ostrel_mend_plugin_wrapper(${plugin_target}_VST3 VST3 juce_VST3_Wrapper.cpp
             OSTREL_VST3_TRAILER OSTREL_VST3_PRIVATE_DATA OSTREL_VST3_CONTROLLER_VALUE OSTREL_VST3_SCALE_SIZE
-            OSTREL_VST3_HOST_MENU)
+            OSTREL_VST3_HOST_MENU OSTREL_VST3_HOST_SIZE)
     endif()
     if(TARGET ${plugin_target}_LV2)
         ostrel_mend_plugin_wrapper(${plugin_target}_LV2 LV2 juce_LV2_Client.cpp OSTREL_LV2_STATE_SIZE)
