@@ -219,6 +219,26 @@ set(OSTREL_LV2_STATE_SIZE_MENDED [=[
 
         block.fromBase64Encoding (text);]=])
 
+# The LV2 UI asked the host for a new size (ui:resize) only when the
+# editor's own size changed, not when its scale did (the editor's zoom), so
+# a zoomed editor was cut off by a window of its old size; and at the
+# host's answer it sized the fixed-size editor to hold the host's rectangle
+# taken back through the scale, which through a fractional zoom grew it a
+# pixel. Now any change in the size the editor needs is asked for, and a
+# fixed-size editor keeps its size.
+set(OSTREL_LV2_UI_RESIZE_WHAT "LV2 UI asks for the size a scaled editor needs")
+set(OSTREL_LV2_UI_RESIZE_FAULTY "        if (! hostRequestedResize && wasResized)")
+set(OSTREL_LV2_UI_RESIZE_MENDED [=[
+        // Mended: a scale change needs a new size as much as a resize does.
+        const auto needed = getSizeToContainChild();
+        if (! hostRequestedResize && (wasResized || needed.getWidth() != getWidth() || needed.getHeight() != getHeight()))]=])
+set(OSTREL_LV2_UI_KEEP_SIZE_WHAT "LV2 UI keeps a fixed-size editor's size at the host's resize")
+set(OSTREL_LV2_UI_KEEP_SIZE_FAULTY "            editor->setBoundsConstrained ({ localArea.getWidth(), localArea.getHeight() });")
+set(OSTREL_LV2_UI_KEEP_SIZE_MENDED [=[
+            // Mended: only a resizable editor takes the host's size.
+            if (editor->isResizable())
+                editor->setBoundsConstrained ({ localArea.getWidth(), localArea.getHeight() });]=])
+
 # Every mend of the plug-in's wrappers; formats not built are skipped.
 function(ostrel_mend_framework plugin_target)
     if(TARGET ${plugin_target}_VST3)
@@ -228,6 +248,7 @@ function(ostrel_mend_framework plugin_target)
             OSTREL_VST3_HOST_MENU OSTREL_VST3_HOST_SIZE)
     endif()
     if(TARGET ${plugin_target}_LV2)
-        ostrel_mend_plugin_wrapper(${plugin_target}_LV2 LV2 juce_LV2_Client.cpp OSTREL_LV2_STATE_SIZE)
+        ostrel_mend_plugin_wrapper(${plugin_target}_LV2 LV2 juce_LV2_Client.cpp OSTREL_LV2_STATE_SIZE
+            OSTREL_LV2_UI_RESIZE OSTREL_LV2_UI_KEEP_SIZE)
     endif()
 endfunction()

@@ -16,9 +16,9 @@ namespace
 juce::StringArray describe (const juce::PopupMenu& menu, const juce::String& indent = {})
 {
     juce::StringArray lines;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next ();)
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
-        const auto& item = it.getItem ();
+        const auto& item = it.getItem();
         if (item.isSeparator)
             lines.add (indent + "---");
         else if (item.subMenu != nullptr)
@@ -35,10 +35,10 @@ juce::StringArray describe (const juce::PopupMenu& menu, const juce::String& ind
 // Chooses an item by its text, searching submenus, as a click on it would.
 bool choose (const juce::PopupMenu& menu, const juce::String& text)
 {
-    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next ();)
-        if (const auto& item = it.getItem (); item.text == text && item.action != nullptr && item.isEnabled)
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (const auto& item = it.getItem(); item.text == text && item.action != nullptr && item.isEnabled)
         {
-            item.action ();
+            item.action();
             return true;
         }
     return false;
@@ -48,7 +48,7 @@ class GestureCount final : private juce::AudioProcessorParameter::Listener
 {
 public:
     explicit GestureCount (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-    ~GestureCount () override { parameter.removeListener (this); }
+    ~GestureCount() override { parameter.removeListener (this); }
     int begun = 0, ended = 0, values = 0;
 
 private:
@@ -69,32 +69,35 @@ struct MenusFixture : ::testing::Test
 
     void SetUp () override
     {
-        ZoomSetting::file ().deleteFile ();
-        processor.presetLibrary.setUserFolder (scratch.getFile ().getChildFile ("presets"));
-        openEditor ();
+        ZoomSetting::file().deleteFile();
+        processor.presetLibrary.setUserFolder (scratch.getFile().getChildFile ("presets"));
+        openEditor();
     }
 
     void TearDown () override
     {
-        editor.reset ();
-        ZoomSetting::file ().deleteFile ();
-        scratch.getFile ().deleteRecursively ();
+        editor.reset();
+        ZoomSetting::file().deleteFile();
+        scratch.getFile().deleteRecursively();
     }
 
     void openEditor ()
     {
         editor = std::make_unique<OstrelVeruriEditor> (processor);
-        editor->getMenus ().openInSystem = [this] (const juce::File& f)
+        editor->getMenus().openInSystem = [this] (const juce::File& f)
         {
-            opened.add (f.getFullPathName ());
+            opened.add (f.getFullPathName());
             return true;
         };
     }
 
-    EditorMenus& menus () { return editor->getMenus (); }
+    EditorMenus& menus () { return editor->getMenus(); }
     juce::RangedAudioParameter& parameter (const char* id) { return *processor.apvts.getParameter (id); }
-    juce::String shown (const char* id) { return parameter (id).getCurrentValueAsText (); }
-    void setPlain (const char* id, float value) { parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (value)); }
+    juce::String shown (const char* id) { return parameter (id).getCurrentValueAsText(); }
+    void setPlain (const char* id, float value)
+    {
+        parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (value));
+    }
 
     template <typename Type> std::vector<Type*> all ()
     {
@@ -103,7 +106,7 @@ struct MenusFixture : ::testing::Test
         {
             if (auto* typed = dynamic_cast<Type*> (&c))
                 found.push_back (typed);
-            for (auto* child : c.getChildren ())
+            for (auto* child : c.getChildren())
                 walk (*child);
         };
         walk (*editor);
@@ -112,32 +115,32 @@ struct MenusFixture : ::testing::Test
 
     Knob& knobFor (const char* id)
     {
-        for (auto* knob : all<Knob> ())
-            if (knob->getParameter () == &parameter (id))
+        for (auto* knob : all<Knob>())
+            if (knob->getParameter() == &parameter (id))
                 return *knob;
         throw std::logic_error ("no knob");
     }
 
-    BandDisplay& display () { return *all<BandDisplay> ().front (); }
+    BandDisplay& display () { return *all<BandDisplay>().front(); }
 
     EditorMenus::Control knobControl (const char* id)
     {
         auto& knob = knobFor (id);
-        return { knob.getParameter (), &knob, knob.valueTextArea (), {} };
+        return { knob.getParameter(), &knob, knob.valueTextArea(), {} };
     }
 
     EditorMenus::Control elementControl (int index)
     {
-        auto& d = display ();
-        return { d.elementParameter (index), &d.element (index), d.element (index).getLocalBounds (),
+        auto& d = display();
+        return { d.elementParameter (index), &d.element (index), d.element (index).getLocalBounds(),
                  [&d, index] (float v) { return d.limitElementValue (index, v); } };
     }
 
     // The value field of a control, typed into and confirmed with Return.
     ValueField& type (const EditorMenus::Control& control, const juce::String& text)
     {
-        menus ().openValueField (control);
-        auto* field = menus ().valueField ();
+        menus().openValueField (control);
+        auto* field = menus().valueField();
         if (field == nullptr)
             throw std::logic_error ("no value field");
         field->setText (text, true);
@@ -148,9 +151,9 @@ struct MenusFixture : ::testing::Test
     // The menu window the editor shows, if any: a child of the editor.
     juce::Component* shownMenu ()
     {
-        for (auto* child : editor->getChildren ())
-            if (auto* handler = child->getAccessibilityHandler ();
-                handler != nullptr && handler->getRole () == juce::AccessibilityRole::popupMenu && child->isVisible ())
+        for (auto* child : editor->getChildren())
+            if (auto* handler = child->getAccessibilityHandler();
+                handler != nullptr && handler->getRole() == juce::AccessibilityRole::popupMenu && child->isVisible())
                 return child;
         return nullptr;
     }
@@ -160,18 +163,29 @@ struct MenusFixture : ::testing::Test
 TEST_F (MenusFixture, aControlsMenuOffersTypingAndResetAndNoHostItemsWithoutAHost)
 {
     const juce::StringArray expected{ "Enter value" + ellipsis, "Reset to default" };
-    EXPECT_EQ (describe (menus ().makeControlMenu (knobControl ("rate"))), expected);
-    EXPECT_EQ (describe (menus ().makeControlMenu (knobControl ("bloom"))), expected);
-    EXPECT_EQ (describe (menus ().makeControlMenu (elementControl (1))), expected);
-    EXPECT_EQ (describe (menus ().makeControlMenu (elementControl (5))), expected);
+    EXPECT_EQ (describe (menus().makeControlMenu (knobControl ("rate"))), expected);
+    EXPECT_EQ (describe (menus().makeControlMenu (knobControl ("bloom"))), expected);
+    EXPECT_EQ (describe (menus().makeControlMenu (elementControl (1))), expected);
+    EXPECT_EQ (describe (menus().makeControlMenu (elementControl (5))), expected);
 }
 
 TEST_F (MenusFixture, theEditorsMenuHoldsItsItemsInOrder)
 {
-    const auto lines = describe (menus ().makeEditorMenu ());
-    const juce::StringArray topLevel{ "> Presets", "Previous preset", "Next preset", "Save preset" + ellipsis,
-                                      "Open presets folder", "---", "Copy settings", "Paste settings", "---",
-                                      "> A/B compare", "---", "> Zoom", "---", "(off) Open the user's manual",
+    const auto lines = describe (menus().makeEditorMenu());
+    const juce::StringArray topLevel{ "> Presets",
+                                      "Previous preset",
+                                      "Next preset",
+                                      "Save preset" + ellipsis,
+                                      "Open presets folder",
+                                      "---",
+                                      "Copy settings",
+                                      "Paste settings",
+                                      "---",
+                                      "> A/B compare",
+                                      "---",
+                                      "> Zoom",
+                                      "---",
+                                      "(off) Open the user's manual",
                                       "About Ostrel Veruri" };
     juce::StringArray top;
     for (const auto& line : lines)
@@ -181,7 +195,7 @@ TEST_F (MenusFixture, theEditorsMenuHoldsItsItemsInOrder)
 
     const auto zoomAt = lines.indexOf ("> Zoom");
     const juce::StringArray zooms{ "  75 %", "  [x] 100 %", "  125 %", "  150 %", "  175 %", "  200 %" };
-    for (int i = 0; i < zooms.size (); ++i)
+    for (int i = 0; i < zooms.size(); ++i)
         EXPECT_EQ (lines[zoomAt + 1 + i], zooms[i]);
 
     const auto abAt = lines.indexOf ("> A/B compare");
@@ -196,14 +210,14 @@ TEST_F (MenusFixture, thePresetsMenuListsCategoriesThenTheUsersPresetsAndTicksTh
 
     auto presetsMenu = [this]
     {
-        const auto lines = describe (menus ().makeEditorMenu ());
+        const auto lines = describe (menus().makeEditorMenu());
         juce::StringArray inside;
-        for (int i = 1; i < lines.size () && lines[i].startsWith (" "); ++i)
-            inside.add (lines[i].trimStart ());
+        for (int i = 1; i < lines.size() && lines[i].startsWith (" "); ++i)
+            inside.add (lines[i].trimStart());
         return inside;
     };
 
-    auto lines = presetsMenu ();
+    auto lines = presetsMenu();
     EXPECT_EQ (lines[0], "> Doubling");
     EXPECT_EQ (lines[1], "Subtle Doubler");
     EXPECT_TRUE (lines.contains ("> Dynamic"));
@@ -212,21 +226,21 @@ TEST_F (MenusFixture, thePresetsMenuListsCategoriesThenTheUsersPresetsAndTicksTh
     // The two saved just now show the same settings: the one saved last is ticked.
     EXPECT_EQ (lines.joinIntoString ("|").fromLastOccurrenceOf ("---|", false, false), "[x] A Mine|my sound");
 
-    ASSERT_TRUE (choose (menus ().makeEditorMenu (), "Slow Swirl"));
+    ASSERT_TRUE (choose (menus().makeEditorMenu(), "Slow Swirl"));
     EXPECT_EQ (shown ("rate"), "0.08 Hz");
-    lines = presetsMenu ();
+    lines = presetsMenu();
     EXPECT_TRUE (lines.contains ("[x] Slow Swirl"));
     EXPECT_EQ (lines.joinIntoString ("|").fromLastOccurrenceOf ("---|", false, false), "A Mine|my sound");
 
     setPlain ("depth", 0.11f);
-    lines = presetsMenu ();
+    lines = presetsMenu();
     EXPECT_FALSE (lines.joinIntoString ("|").contains ("[x]"));
 
     // Next goes on from the preset last loaded, even after the change.
-    ASSERT_TRUE (choose (menus ().makeEditorMenu (), "Next preset"));
-    EXPECT_EQ (processor.presetLibrary.lastLoadedName (), "Tape Drift");
-    ASSERT_TRUE (choose (menus ().makeEditorMenu (), "Previous preset"));
-    EXPECT_EQ (processor.presetLibrary.lastLoadedName (), "Slow Swirl");
+    ASSERT_TRUE (choose (menus().makeEditorMenu(), "Next preset"));
+    EXPECT_EQ (processor.presetLibrary.lastLoadedName(), "Tape Drift");
+    ASSERT_TRUE (choose (menus().makeEditorMenu(), "Previous preset"));
+    EXPECT_EQ (processor.presetLibrary.lastLoadedName(), "Slow Swirl");
 }
 
 //==============================================================================
@@ -253,16 +267,18 @@ TEST_F (MenusFixture, aTypedValueSetsItsParameterAsOneGestureOrIsRefusedAndChang
         SCOPED_TRACE (juce::String (c.id) + " <- '" + c.text + "'");
         auto* knob = juce::String (c.id) == "bloomon" ? nullptr : &knobFor (c.id);
         // The switch has no knob; its field is reached as any control's.
-        EditorMenus::Control control{ &parameter (c.id), knob != nullptr ? static_cast<juce::Component*> (knob) : editor.get (),
-                                      knob != nullptr ? knob->valueTextArea () : juce::Rectangle<int> (0, 0, 80, 20), {} };
+        EditorMenus::Control control{ &parameter (c.id),
+                                      knob != nullptr ? static_cast<juce::Component*> (knob) : editor.get(),
+                                      knob != nullptr ? knob->valueTextArea() : juce::Rectangle<int> (0, 0, 80, 20),
+                                      {} };
         const auto before = shown (c.id);
         GestureCount count (parameter (c.id));
 
-        menus ().openValueField (control);
-        auto* field = menus ().valueField ();
+        menus().openValueField (control);
+        auto* field = menus().valueField();
         ASSERT_NE (field, nullptr);
-        EXPECT_EQ (field->getText (), before);
-        EXPECT_EQ (field->getHighlightedText (), before);
+        EXPECT_EQ (field->getText(), before);
+        EXPECT_EQ (field->getHighlightedText(), before);
         field->setText (c.text, true);
         field->keyPressed (returnKey);
 
@@ -270,13 +286,13 @@ TEST_F (MenusFixture, aTypedValueSetsItsParameterAsOneGestureOrIsRefusedAndChang
         {
             EXPECT_EQ (shown (c.id), before);
             EXPECT_EQ (count.begun + count.values + count.ended, 0);
-            ASSERT_EQ (menus ().valueField (), field);
-            EXPECT_TRUE (field->isVisible ());
-            EXPECT_TRUE (field->isRefused ());
-            EXPECT_EQ (field->getHighlightedText (), c.text);
+            ASSERT_EQ (menus().valueField(), field);
+            EXPECT_TRUE (field->isVisible());
+            EXPECT_TRUE (field->isRefused());
+            EXPECT_EQ (field->getHighlightedText(), c.text);
             // Escape then closes it with nothing changed.
             field->keyPressed (escapeKey);
-            EXPECT_EQ (menus ().valueField (), nullptr);
+            EXPECT_EQ (menus().valueField(), nullptr);
             EXPECT_EQ (shown (c.id), before);
         }
         else
@@ -285,9 +301,9 @@ TEST_F (MenusFixture, aTypedValueSetsItsParameterAsOneGestureOrIsRefusedAndChang
             EXPECT_EQ (count.begun, 1);
             EXPECT_EQ (count.values, 1);
             EXPECT_EQ (count.ended, 1);
-            EXPECT_EQ (menus ().valueField (), nullptr);
+            EXPECT_EQ (menus().valueField(), nullptr);
         }
-        parameter (c.id).setValueNotifyingHost (parameter (c.id).getDefaultValue ());
+        parameter (c.id).setValueNotifyingHost (parameter (c.id).getDefaultValue());
     }
 }
 
@@ -305,7 +321,7 @@ TEST_F (MenusFixture, resetToDefaultIsOneGesture)
 {
     setPlain ("swirl", 0.9f);
     GestureCount count (parameter ("swirl"));
-    ASSERT_TRUE (choose (menus ().makeControlMenu (knobControl ("swirl")), "Reset to default"));
+    ASSERT_TRUE (choose (menus().makeControlMenu (knobControl ("swirl")), "Reset to default"));
     EXPECT_EQ (shown ("swirl"), "50%");
     EXPECT_EQ (count.begun + count.values + count.ended, 3);
 }
@@ -313,114 +329,116 @@ TEST_F (MenusFixture, resetToDefaultIsOneGesture)
 //==============================================================================
 TEST_F (MenusFixture, theNameDialogSavesRefusesAndAsksBeforeReplacing)
 {
-    menus ().openSaveDialog ();
-    auto* dialog = menus ().nameDialog ();
+    menus().openSaveDialog();
+    auto* dialog = menus().nameDialog();
     ASSERT_NE (dialog, nullptr);
-    EXPECT_EQ (dialog->getParentComponent (), editor.get ());
-    EXPECT_EQ (dialog->getTitle (), "Save preset");
+    EXPECT_EQ (dialog->getParentComponent(), editor.get());
+    EXPECT_EQ (dialog->getTitle(), "Save preset");
 
     // Refused: the reason, the dialog still open.
-    dialog->nameField ().setText ("Slow Swirl", true);
-    dialog->submit ();
-    EXPECT_EQ (menus ().nameDialog (), dialog);
-    EXPECT_EQ (dialog->message (), juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9cSlow Swirl\xe2\x80\x9d is a factory preset.")));
+    dialog->nameField().setText ("Slow Swirl", true);
+    dialog->submit();
+    EXPECT_EQ (menus().nameDialog(), dialog);
+    EXPECT_EQ (dialog->message(),
+               juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9cSlow Swirl\xe2\x80\x9d is a factory preset.")));
 
-    dialog->nameField ().setText ("Wide Keys", true);
-    dialog->nameField ().keyPressed (returnKey);
-    EXPECT_EQ (menus ().nameDialog (), nullptr);
-    const auto file = processor.presetLibrary.getUserFolder ().getChildFile ("Wide Keys.vstpreset");
-    EXPECT_TRUE (file.existsAsFile ());
+    dialog->nameField().setText ("Wide Keys", true);
+    dialog->nameField().keyPressed (returnKey);
+    EXPECT_EQ (menus().nameDialog(), nullptr);
+    const auto file = processor.presetLibrary.getUserFolder().getChildFile ("Wide Keys.vstpreset");
+    EXPECT_TRUE (file.existsAsFile());
 
     // The same name again asks first; a second Return replaces.
     setPlain ("mix", 0.9f);
-    menus ().openSaveDialog ();
-    dialog = menus ().nameDialog ();
+    menus().openSaveDialog();
+    dialog = menus().nameDialog();
     ASSERT_NE (dialog, nullptr);
-    EXPECT_EQ (dialog->nameField ().getText (), "Wide Keys");
-    dialog->submit ();
-    EXPECT_TRUE (dialog->isAskingToReplace ());
-    EXPECT_EQ (menus ().nameDialog (), dialog);
-    dialog->submit ();
-    EXPECT_EQ (menus ().nameDialog (), nullptr);
+    EXPECT_EQ (dialog->nameField().getText(), "Wide Keys");
+    dialog->submit();
+    EXPECT_TRUE (dialog->isAskingToReplace());
+    EXPECT_EQ (menus().nameDialog(), dialog);
+    dialog->submit();
+    EXPECT_EQ (menus().nameDialog(), nullptr);
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
-    const auto values = ParameterSnapshot::valuesInStateBlock (presets::stateBlockIn (presets::readPresetFile (bytes).componentState));
-    ASSERT_TRUE (values.has_value ());
+    const auto values =
+        ParameterSnapshot::valuesInStateBlock (presets::stateBlockIn (presets::readPresetFile (bytes).componentState));
+    ASSERT_TRUE (values.has_value());
     EXPECT_FLOAT_EQ ((*values)[6], 0.9f);
 
     // Escape cancels.
-    menus ().openSaveDialog ();
-    dialog = menus ().nameDialog ();
-    dialog->nameField ().setText ("Never", true);
-    dialog->nameField ().keyPressed (escapeKey);
-    EXPECT_EQ (menus ().nameDialog (), nullptr);
-    EXPECT_FALSE (processor.presetLibrary.getUserFolder ().getChildFile ("Never.vstpreset").exists ());
+    menus().openSaveDialog();
+    dialog = menus().nameDialog();
+    dialog->nameField().setText ("Never", true);
+    dialog->nameField().keyPressed (escapeKey);
+    EXPECT_EQ (menus().nameDialog(), nullptr);
+    EXPECT_FALSE (processor.presetLibrary.getUserFolder().getChildFile ("Never.vstpreset").exists());
 }
 
 TEST_F (MenusFixture, abCompareFromTheMenu)
 {
     setPlain ("depth", 0.3f);
-    ASSERT_TRUE (choose (menus ().makeEditorMenu (), "Settings B"));
+    ASSERT_TRUE (choose (menus().makeEditorMenu(), "Settings B"));
     setPlain ("depth", 0.7f);
-    ASSERT_TRUE (choose (menus ().makeEditorMenu (), "Settings A"));
+    ASSERT_TRUE (choose (menus().makeEditorMenu(), "Settings A"));
     EXPECT_EQ (shown ("depth"), "30%");
-    EXPECT_TRUE (describe (menus ().makeEditorMenu ()).contains ("  [x] Settings A"));
-    ASSERT_TRUE (choose (menus ().makeEditorMenu (), "Copy B to A"));
+    EXPECT_TRUE (describe (menus().makeEditorMenu()).contains ("  [x] Settings A"));
+    ASSERT_TRUE (choose (menus().makeEditorMenu(), "Copy B to A"));
     EXPECT_EQ (shown ("depth"), "70%");
 }
 
 TEST_F (MenusFixture, aboutNamesTheProductItsLicenceAndVectorCode)
 {
-    ASSERT_TRUE (choose (menus ().makeEditorMenu (), "About Ostrel Veruri"));
-    ASSERT_NE (menus ().messagePanel (), nullptr);
-    const auto lines = menus ().messagePanel ()->getLines ();
+    ASSERT_TRUE (choose (menus().makeEditorMenu(), "About Ostrel Veruri"));
+    ASSERT_NE (menus().messagePanel(), nullptr);
+    const auto lines = menus().messagePanel()->getLines();
     EXPECT_EQ (lines[0], "Ostrel Veruri 0.5.2");
     EXPECT_EQ (lines[1], "by Tamrow Audio");
     EXPECT_EQ (lines[2], "Licence: GPL-3.0-or-later");
     EXPECT_TRUE (lines[3].startsWith ("Vector code: "));
     EXPECT_TRUE (juce::StringArray ({ "AVX-512", "AVX2", "SSE4", "NEON", "plain C++" })
                      .contains (lines[3].fromFirstOccurrenceOf (": ", false, false)));
-    menus ().messagePanel ()->keyPressed (escapeKey);
-    EXPECT_EQ (menus ().messagePanel (), nullptr);
+    menus().messagePanel()->keyPressed (escapeKey);
+    EXPECT_EQ (menus().messagePanel(), nullptr);
 }
 
 TEST_F (MenusFixture, openPresetsFolderMakesItAndHandsItToTheFileManager)
 {
-    const auto folder = processor.presetLibrary.getUserFolder ();
-    ASSERT_FALSE (folder.exists ());
-    ASSERT_TRUE (choose (menus ().makeEditorMenu (), "Open presets folder"));
-    EXPECT_TRUE (folder.isDirectory ());
-    EXPECT_EQ (opened, juce::StringArray (folder.getFullPathName ()));
+    const auto folder = processor.presetLibrary.getUserFolder();
+    ASSERT_FALSE (folder.exists());
+    ASSERT_TRUE (choose (menus().makeEditorMenu(), "Open presets folder"));
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (opened, juce::StringArray (folder.getFullPathName()));
 }
 
 //==============================================================================
 TEST_F (MenusFixture, zoomScalesTheWindowSharplyAndIsRememberedForEveryEditor)
 {
-    EXPECT_EQ (editor->getZoom (), 1.0f);
-    EXPECT_TRUE (editor->getTransform ().isIdentity ());
+    EXPECT_EQ (editor->getZoom(), 1.0f);
+    EXPECT_TRUE (editor->getTransform().isIdentity());
 
-    ASSERT_TRUE (choose (menus ().makeEditorMenu (), "150 %"));
-    EXPECT_EQ (editor->getZoom (), 1.5f);
-    EXPECT_EQ (editor->getBounds ().getWidth (), 996); // laid out as always, drawn larger
-    EXPECT_EQ (editor->getBoundsInParent (), juce::Rectangle<int> (0, 0, 1494, 855));
-    EXPECT_TRUE (describe (menus ().makeEditorMenu ()).contains ("  [x] 150 %"));
+    ASSERT_TRUE (choose (menus().makeEditorMenu(), "150 %"));
+    EXPECT_EQ (editor->getZoom(), 1.5f);
+    EXPECT_EQ (editor->getBounds().getWidth(), 996); // laid out as always, drawn larger
+    EXPECT_EQ (editor->getBoundsInParent(), juce::Rectangle<int> (0, 0, 1494, 855));
+    EXPECT_TRUE (describe (menus().makeEditorMenu()).contains ("  [x] 150 %"));
 
     // The host's content scale multiplies it.
     editor->setScaleFactor (2.0f);
-    EXPECT_EQ (editor->getBoundsInParent (), juce::Rectangle<int> (0, 0, 2988, 1710));
+    EXPECT_EQ (editor->getBoundsInParent(), juce::Rectangle<int> (0, 0, 2988, 1710));
 
     // A new editor, of this instance or another, opens at it.
     OstrelVeruriProcessor other;
     OstrelVeruriEditor otherEditor (other);
-    EXPECT_EQ (otherEditor.getZoom (), 1.5f);
-    EXPECT_EQ (otherEditor.getBoundsInParent (), juce::Rectangle<int> (0, 0, 1494, 855));
+    EXPECT_EQ (otherEditor.getZoom(), 1.5f);
+    EXPECT_EQ (otherEditor.getBoundsInParent(), juce::Rectangle<int> (0, 0, 1494, 855));
 
     // Its picture is drawn at that resolution, not enlarged: more detail
     // than the 100 % picture holds.
     juce::Image picture (juce::Image::ARGB, 1494, 855, true);
     {
         juce::Graphics g (picture);
-        g.addTransform (otherEditor.getTransform ());
+        g.addTransform (otherEditor.getTransform());
         otherEditor.paintEntireComponent (g, false);
     }
     juce::Image plain (juce::Image::ARGB, 996, 570, true);
@@ -441,18 +459,20 @@ TEST_F (MenusFixture, zoomScalesTheWindowSharplyAndIsRememberedForEveryEditor)
 
 TEST_F (MenusFixture, aMissingOrDamagedZoomSettingMeansOneHundredPercent)
 {
-    for (const auto* contents : { "", "garbage", "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"zoom\" val=\"3.7\"/></PROPERTIES>",
-                                  "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"zoom\" val=\"nan\"/></PROPERTIES>" })
+    for (const auto* contents :
+         { "", "garbage", "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"zoom\" val=\"3.7\"/></PROPERTIES>",
+           "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"zoom\" val=\"nan\"/></PROPERTIES>" })
     {
-        ZoomSetting::file ().getParentDirectory ().createDirectory ();
-        ZoomSetting::file ().replaceWithText (contents);
+        ZoomSetting::file().getParentDirectory().createDirectory();
+        ZoomSetting::file().replaceWithText (contents);
         OstrelVeruriProcessor other;
         OstrelVeruriEditor fresh (other);
-        EXPECT_EQ (fresh.getZoom (), 1.0f) << contents;
-        EXPECT_TRUE (fresh.getTransform ().isIdentity ());
+        EXPECT_EQ (fresh.getZoom(), 1.0f) << contents;
+        EXPECT_TRUE (fresh.getTransform().isIdentity());
     }
 
-    ZoomSetting::file ().replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"zoom\" val=\"1.75\"/></PROPERTIES>");
-    EXPECT_EQ (ZoomSetting::load (), 1.75f);
+    ZoomSetting::file().replaceWithText (
+        "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"zoom\" val=\"1.75\"/></PROPERTIES>");
+    EXPECT_EQ (ZoomSetting::load(), 1.75f);
 }
 } // namespace

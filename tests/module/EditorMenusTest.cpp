@@ -83,7 +83,8 @@ public:
 
     tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
     {
-        if (FUnknownPrivate::iidEqual (iid, FUnknown_iid) || FUnknownPrivate::iidEqual (iid, Vst::IComponentHandler_iid))
+        if (FUnknownPrivate::iidEqual (iid, FUnknown_iid) ||
+            FUnknownPrivate::iidEqual (iid, Vst::IComponentHandler_iid))
             *obj = static_cast<Vst::IComponentHandler*> (this);
         else if (FUnknownPrivate::iidEqual (iid, Vst::IComponentHandler3_iid))
             *obj = static_cast<Vst::IComponentHandler3*> (this);
@@ -98,7 +99,10 @@ public:
     uint32 PLUGIN_API release () override { return 1; }
 
     tresult PLUGIN_API beginEdit (Vst::ParamID id) override { return recorder.beginEdit (id); }
-    tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue v) override { return recorder.performEdit (id, v); }
+    tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue v) override
+    {
+        return recorder.performEdit (id, v);
+    }
     tresult PLUGIN_API endEdit (Vst::ParamID id) override { return recorder.endEdit (id); }
     tresult PLUGIN_API restartComponent (int32 flags) override { return recorder.restartComponent (flags); }
 
