@@ -175,18 +175,29 @@ set(OSTREL_VST3_SCALE_SIZE_MENDED [=[
                     auto prevEditorBounds = pluginEditor->getLocalBounds();]=])
 
 # The editor asks the host for its menu of a parameter (IComponentHandler3).
-# The wrapper took one reference more than the host handed over, so every
-# menu leaked, and it wrapped whatever came back, null included, then called
-# through it: a host that offers no menu crashed the editor's right click.
-set(OSTREL_VST3_HOST_MENU_WHAT "VST3 host's parameter menu taken as handed over, and none when it is null")
+# A host hands the menu over with a reference for the plug-in to release;
+# the wrapper took one more and never released it, so every menu leaked.
+# JUCE 7.0.5's own hosting hands one over with no reference at all, so the
+# wrapper's extra one must stay for it. The wrapper also wrapped whatever
+# came back, null included, and called through it: a host that offers no
+# menu crashed the editor's right click. Now the reference a host handed
+# over is released, the wrapper keeping exactly one, and null is no menu.
+set(OSTREL_VST3_HOST_MENU_WHAT "VST3 host's parameter menu held by one reference, and none when it is null")
 set(OSTREL_VST3_HOST_MENU_FAULTY
     "            const auto menu = VSTComSmartPtr<Steinberg::Vst::IContextMenu> (handler->createContextMenu (view, &idToUse));")
 set(OSTREL_VST3_HOST_MENU_MENDED [=[
-            // Mended: the host's reference is ours to release, and a host may have no menu.
-            const auto menu = VSTComSmartPtr<Steinberg::Vst::IContextMenu> (handler->createContextMenu (view, &idToUse), false);
+            // Mended: null is no menu; of the menu's references the wrapper keeps exactly one.
+            auto* const handedOver = handler->createContextMenu (view, &idToUse);
 
-            if (menu.get() == nullptr)
-                return {};]=])
+            if (handedOver == nullptr)
+                return {};
+
+            const auto menu = VSTComSmartPtr<Steinberg::Vst::IContextMenu> (handedOver);
+            const auto references = handedOver->addRef();
+            handedOver->release();
+
+            if (references > 2)
+                handedOver->release();]=])
 
 # When the host sets the view's size (onSize) after the editor asked for one,
 # the wrapper sized the editor to hold the host's rectangle taken back

@@ -490,6 +490,11 @@ TEST_F (OstrelRender, answersEachBadInputWithOneLineAndAFailure)
         { { "in.wav", "--bypass", "2:1" }, "--bypass wants FROM or FROM:TO" },
         { { "in.wav", "--bypass", "-1" }, "--bypass wants FROM or FROM:TO" },
         { { "in.wav", "notes.txt" }, "one input file at most" },
+        { { "in.wav", "--right-click", "10,10" }, "--right-click and --keys work the editor for --screenshot" },
+        { { "--screenshot", "shot.png", "--right-click", "10" }, "--right-click wants X,Y in the editor's pixels" },
+        { { "--screenshot", "shot.png", "--right-click", "-5,3" }, "--right-click wants X,Y in the editor's pixels" },
+        { { "--screenshot", "shot.png", "--right-click", "1.5,3" }, "--right-click wants X,Y in the editor's pixels" },
+        { { "--screenshot", "shot.png", "--keys", "down,jump" }, "--keys takes down, up, left, right" },
     };
 
     juce::MemoryBlock original;

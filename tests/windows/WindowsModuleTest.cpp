@@ -288,6 +288,18 @@ TEST (WindowsModuleUnderWine, editorOpensInAWindowAndPaints)
     EXPECT_EQ (facts["Editor.Scaled.120"], "1196x684");
     EXPECT_EQ (facts["Editor.Scaled.100"], "996x570");
 
+    // The menus, worked with the mouse and keys: a value typed into the
+    // rate knob's field (2.5 Hz at its skewed position), a zoom of 150 % that
+    // reaches the host's frame, and a preset saved under the user's
+    // Documents folder, where Windows hosts look for it.
+    EXPECT_EQ (facts["Menus.PluginWindow"], "1");
+    const auto skew = std::log (0.5) / std::log ((0.7 - 0.05) / 3.95);
+    EXPECT_NEAR (std::stod (facts["Menus.TypedRate"].empty() ? "-1" : facts["Menus.TypedRate"]),
+                 std::pow ((2.5 - 0.05) / 3.95, skew), 1.0e-3);
+    EXPECT_EQ (facts["Menus.Resized"], "1494x855");
+    EXPECT_EQ (facts["Menus.Zoomed"], "1494x855");
+    EXPECT_EQ (facts["Menus.PresetSaved"], "1");
+
     const auto image = readBmp (shot);
     ASSERT_EQ (image.width, 996);
     ASSERT_EQ (image.height, 570);

@@ -50,14 +50,20 @@ class Figures:
         figure.savefig(path, dpi=110, metadata={"Description": self.run_id})
         plt.close(figure)
 
-    def editor(self, screenshot, parts, path):
-        """The screenshot at its own size with a numbered marker on each part."""
+    @staticmethod
+    def shown(screenshot):
+        """A figure holding the screenshot at its own size, pixel for pixel."""
         image = mpimg.imread(screenshot)
         height, width = image.shape[:2]
         figure = plt.figure(figsize=(width / 100, height / 100), dpi=100)
         axes = figure.add_axes([0, 0, 1, 1])
         axes.imshow(image, interpolation="nearest")
         axes.set_axis_off()
+        return figure, axes
+
+    def editor(self, screenshot, parts, path):
+        """The screenshot at its own size with a numbered marker on each part."""
+        figure, axes = self.shown(screenshot)
         for number, part in enumerate(parts, start=1):
             x, y, w, h = part["box"]
             axes.add_patch(plt.Rectangle((x, y), w, h, fill=False, edgecolor="#f0c24a", linewidth=1.2,
@@ -70,6 +76,12 @@ class Figures:
             axes.add_patch(plt.Circle((mx, my), 11, color="#f0c24a", zorder=3))
             axes.text(mx, my, str(number), ha="center", va="center", color="#11141a", fontsize=10,
                       fontweight="bold", zorder=4)
+        figure.savefig(path, dpi=100, metadata={"Description": self.run_id})
+        plt.close(figure)
+
+    def screenshot(self, screenshot, path):
+        """A screenshot at its own size, as the editor drew it."""
+        figure, _ = self.shown(screenshot)
         figure.savefig(path, dpi=100, metadata={"Description": self.run_id})
         plt.close(figure)
 

@@ -267,6 +267,24 @@ def main():
     screenshot = os.path.join(out, "work", "editor.png")
     facts.run([render_tool, "--plugin", plugin, "--screenshot", screenshot])
 
+    # The menus, opened as a user opens them: a right click on the Rate knob
+    # (where the editor reports it) and on the header, where no control is,
+    # then keys through the menu.
+    say("capturing the menus")
+    elements = list(facts.flatten(editor["elements"]))
+    rate = next(e for e in elements if e["title"] == "Rate")["bounds"]
+    on_rate = f"{rate[0] + rate[2] // 2},{rate[1] + rate[3] // 2}"
+    header = (editor["width"] * 3 // 10, 20)
+    if any(contains(e["bounds"], [header[0], header[1], 1, 1]) for e in elements):
+        raise ManualError(f"the header point {header} lies on a control")
+    menu_shots = {
+        "control-menu": ["--right-click", on_rate],
+        "editor-menu": ["--right-click", f"{header[0]},{header[1]}", "--keys", "down,right"],
+        "value-field": ["--right-click", on_rate, "--keys", "down,return"],
+    }
+    for name, gestures in menu_shots.items():
+        facts.run([render_tool, "--plugin", plugin, "--screenshot", os.path.join(out, "work", name + ".png")] + gestures)
+
     renderer = Renderer(render_tool, plugin, os.path.join(out, "work"))
     responses = [measurements.band_responses(renderer, {"split1": 200.0, "split2": 1000.0, "split3": 4000.0}),
                  measurements.band_responses(renderer, {"split1": 200.0, "split2": 2000.0, "split3": 4000.0})]
@@ -289,6 +307,8 @@ def main():
     drawing = figures.Figures(figures.palette(os.path.join(ROOT, "source", "editor", "Palette.h")), options.run_id)
     figure_folder = os.path.join(out, "figures")
     drawing.editor(screenshot, source.parts, os.path.join(figure_folder, "editor.png"))
+    for name in menu_shots:
+        drawing.screenshot(os.path.join(out, "work", name + ".png"), os.path.join(figure_folder, name + ".png"))
     drawing.bands(responses, os.path.join(figure_folder, "bands.png"))
     drawing.movement(movement, os.path.join(figure_folder, "movement.png"))
     drawing.bloom(bloom, os.path.join(figure_folder, "bloom.png"))

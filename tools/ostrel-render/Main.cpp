@@ -169,7 +169,7 @@ int run (const Options& options)
 
     if (options.task == Task::screenshot)
     {
-        if (auto error = saveEditorScreenshot (plugin, options.screenshot); error.isNotEmpty())
+        if (auto error = saveEditorScreenshot (plugin, options.screenshot, options.rightClick, options.keys); error.isNotEmpty())
             return fail (error);
 
         std::cout << "Saved the editor of " << plugin.getName() << " to " << options.screenshot.getFullPathName()

@@ -63,7 +63,8 @@ ParsedOptions parseOptions (const juce::StringArray& arguments, const juce::File
 
         auto takesValue = argument == "--output" || argument == "-o" || argument == "--plugin" || argument == "--set" ||
                           argument == "--block-size" || argument == "--bypass" || argument == "--state-in" ||
-                          argument == "--state-out" || argument == "--screenshot" || argument == "--preset";
+                          argument == "--state-out" || argument == "--screenshot" || argument == "--preset" ||
+                          argument == "--right-click" || argument == "--keys";
 
         if (takesValue && i + 1 >= arguments.size())
             return fail (argument + " needs a value");
@@ -80,6 +81,27 @@ ParsedOptions parseOptions (const juce::StringArray& arguments, const juce::File
         {
             options.task = Task::screenshot;
             options.screenshot = fileFromArgument (arguments[++i]);
+        }
+        else if (argument == "--right-click")
+        {
+            const auto& text = arguments[++i];
+            const auto parts = juce::StringArray::fromTokens (text, ",", "");
+            const auto x = parts.size() == 2 ? parseNumber (parts[0]) : std::nullopt;
+            const auto y = parts.size() == 2 ? parseNumber (parts[1]) : std::nullopt;
+            if (! x || ! y || *x != std::floor (*x) || *y != std::floor (*y) || *x < 0 || *y < 0 || *x > 10000 || *y > 10000)
+                return fail ("--right-click wants X,Y in the editor's pixels, got '" + text + "'");
+            options.rightClick = juce::Point<int> ((int) *x, (int) *y);
+        }
+        else if (argument == "--keys")
+        {
+            const auto& text = arguments[++i];
+            const juce::StringArray known{ "down", "up", "left", "right", "return", "escape", "tab", "shift+f10" };
+            for (const auto& keyName : juce::StringArray::fromTokens (text, ",", ""))
+            {
+                if (! known.contains (keyName.trim().toLowerCase()))
+                    return fail ("--keys takes " + known.joinIntoString (", ") + "; got '" + keyName + "'");
+                options.keys.add (keyName.trim().toLowerCase());
+            }
         }
         else if (argument == "--float")
             options.floatOutput = true;
@@ -133,6 +155,9 @@ ParsedOptions parseOptions (const juce::StringArray& arguments, const juce::File
     if (options.task == Task::screenshot && ! positional.isEmpty())
         return fail ("--screenshot shows the editor and takes no input file, got '" + positional[0] + "'");
 
+    if ((options.rightClick || ! options.keys.isEmpty()) && options.task != Task::screenshot)
+        return fail ("--right-click and --keys work the editor for --screenshot");
+
     if (! positional.isEmpty())
         options.input = fileFromArgument (positional[0]);
 
@@ -166,5 +191,8 @@ juce::String usageText ()
            "  --info                print what a host sees (identity and parameters) and exit\n"
            "  --screenshot FILE     open the plug-in's editor in a window, let it run a moment and save\n"
            "                        the window as a PNG file (needs an X display; xvfb-run gives one)\n"
+           "  --right-click X,Y     with --screenshot: first right-click the editor there (its pixels)\n"
+           "  --keys K1,K2,...      with --screenshot: then press these keys (down, up, left, right,\n"
+           "                        return, escape, tab, shift+f10), e.g. to open a menu\n"
            "  -h, --help            print this text and exit\n";
 }

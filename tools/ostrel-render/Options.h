@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <optional>
 #include <vector>
@@ -41,6 +42,11 @@ struct Options
     juce::File stateIn;
     juce::File stateOut;
     juce::File screenshot; // the PNG file of Task::screenshot
+    // Worked in the editor before the screenshot is taken: a right click at
+    // a position in the editor, then keys (down, up, left, right, return,
+    // escape, tab, shift+f10), as a user would, to show a menu.
+    std::optional<juce::Point<int>> rightClick;
+    juce::StringArray keys;
 };
 
 struct ParsedOptions

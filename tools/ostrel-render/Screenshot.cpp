@@ -3,9 +3,12 @@
 #if JUCE_LINUX
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #endif
 
 #include <cstdlib>
+#include <map>
 
 juce::String screenshotOutputProblem (const juce::File& file)
 {
@@ -115,7 +118,10 @@ juce::Image readWindow (::Window window, juce::String& error)
 class WindowCapture : private juce::Timer
 {
 public:
-    explicit WindowCapture (::Window windowToRead) : window (windowToRead) {}
+    WindowCapture (::Window windowToRead, std::optional<juce::Point<int>> clickAt, const juce::StringArray& keysToPress) :
+        window (windowToRead), rightClick (clickAt), keys (keysToPress)
+    {
+    }
 
     juce::Image run (juce::String& errorOut)
     {
@@ -146,7 +152,15 @@ private:
             return;
         }
 
-        if (ticks - shownAtTick >= ticksAfterShown)
+        // The user's gestures, one a tick once the editor has painted.
+        const auto step = ticks - shownAtTick - ticksAfterShown;
+        if (step >= 0 && step < gestures ())
+        {
+            perform (step);
+            return;
+        }
+
+        if (ticks - shownAtTick >= ticksAfterShown + gestures () + (gestures () > 0 ? ticksAfterGestures : 0))
         {
             XSync (display, 0);
             juce::String readError;
@@ -162,7 +176,48 @@ private:
         juce::MessageManager::getInstance()->stopDispatchLoop();
     }
 
+    int gestures () const { return (rightClick ? 1 : 0) + keys.size (); }
+
+    void perform (int step)
+    {
+        if (rightClick && step == 0)
+        {
+            int x = 0, y = 0;
+            ::Window child = 0;
+            XTranslateCoordinates (display, window, DefaultRootWindow (display), rightClick->x, rightClick->y, &x, &y,
+                                   &child);
+            XSetInputFocus (display, window, RevertToParent, CurrentTime);
+            XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+            XTestFakeButtonEvent (display, 3, True, CurrentTime);
+            XTestFakeButtonEvent (display, 3, False, CurrentTime);
+            XFlush (display);
+            return;
+        }
+
+        const auto name = keys[step - (rightClick ? 1 : 0)];
+        const auto shifted = name == "shift+f10";
+        const std::map<juce::String, KeySym> symbols{ { "down", XK_Down },     { "up", XK_Up },
+                                                      { "left", XK_Left },     { "right", XK_Right },
+                                                      { "return", XK_Return }, { "escape", XK_Escape },
+                                                      { "tab", XK_Tab },       { "shift+f10", XK_F10 } };
+        // The window has the keyboard since the click; setting it again
+        // would close an open menu.
+        const auto shift = XKeysymToKeycode (display, XK_Shift_L);
+        const auto code = XKeysymToKeycode (display, symbols.at (name));
+        if (shifted)
+            XTestFakeKeyEvent (display, shift, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent (display, shift, False, CurrentTime);
+        XFlush (display);
+    }
+
+    static constexpr int ticksAfterGestures = 12;
+
     ::Window window;
+    std::optional<juce::Point<int>> rightClick;
+    juce::StringArray keys;
     int ticks = 0, shownAtTick = -1;
     juce::Image image;
     juce::String error;
@@ -189,7 +244,8 @@ juce::String prepareDisplayForEditor ()
     return {};
 }
 
-juce::String saveEditorScreenshot (juce::AudioPluginInstance& plugin, const juce::File& file)
+juce::String saveEditorScreenshot (juce::AudioPluginInstance& plugin, const juce::File& file,
+                                   std::optional<juce::Point<int>> rightClick, const juce::StringArray& keys)
 {
     jassert (display != nullptr);
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
@@ -213,7 +269,8 @@ juce::String saveEditorScreenshot (juce::AudioPluginInstance& plugin, const juce
 
     juce::String error;
     const auto image =
-        WindowCapture ((::Window) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle())).run (error);
+        WindowCapture ((::Window) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()), rightClick, keys)
+            .run (error);
 
     // The host deletes the editor before the plug-in, as on closing a window.
     editor.reset();
@@ -231,7 +288,8 @@ juce::String prepareDisplayForEditor ()
     return "--screenshot is not supported on this platform yet";
 }
 
-juce::String saveEditorScreenshot (juce::AudioPluginInstance&, const juce::File&)
+juce::String saveEditorScreenshot (juce::AudioPluginInstance&, const juce::File&, std::optional<juce::Point<int>>,
+                                   const juce::StringArray&)
 {
     return "--screenshot is not supported on this platform yet";
 }

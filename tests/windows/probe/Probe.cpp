@@ -3,7 +3,10 @@
 // a host: the results of InitDll/ExitDll, the factory information and every
 // class with its identifier as the 16 bytes the host receives. With
 // --editor it then opens the plug-in's editor in a window of its own, as a
-// host does, and saves what the window shows as a 24-bit BMP file.
+// host does, and saves what the window shows as a 24-bit BMP file; then it
+// works the editor's menus with the mouse and keys as window messages: a
+// typed value, a zoom (which the host's frame hears as a resize) and a
+// preset saved by name.
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
@@ -12,6 +15,7 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstring>
@@ -103,6 +107,137 @@ bool saveWindowAsBmp (HWND window, int width, int height, const char* path)
     return written;
 }
 
+// The host's frame: it resizes the window the view sits in, as asked, and
+// remembers the last size.
+class ProbeFrame final : public IPlugFrame
+{
+public:
+    explicit ProbeFrame (HWND hostWindow) : window (hostWindow) {}
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (iid, FUnknown_iid) || FUnknownPrivate::iidEqual (iid, IPlugFrame_iid))
+        {
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef () override { return 1; }
+    uint32 PLUGIN_API release () override { return 1; }
+
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
+    {
+        if (view == nullptr || newSize == nullptr)
+            return kInvalidArgument;
+        lastWidth = newSize->right - newSize->left;
+        lastHeight = newSize->bottom - newSize->top;
+        SetWindowPos (window, nullptr, 0, 0, lastWidth, lastHeight, SWP_NOMOVE | SWP_NOZORDER);
+        return view->onSize (newSize);
+    }
+
+    int lastWidth = 0, lastHeight = 0;
+
+private:
+    HWND window;
+};
+
+// Mouse and keys as window messages to the plug-in's own window.
+void rightClick (HWND plugin, int x, int y)
+{
+    PostMessageW (plugin, WM_MOUSEMOVE, 0, MAKELPARAM (x, y));
+    PostMessageW (plugin, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM (x, y));
+    PostMessageW (plugin, WM_RBUTTONUP, 0, MAKELPARAM (x, y));
+    pumpMessages (400);
+}
+
+void key (HWND plugin, WPARAM virtualKey, int times = 1)
+{
+    for (int i = 0; i < times; ++i)
+    {
+        PostMessageW (plugin, WM_KEYDOWN, virtualKey, 1);
+        PostMessageW (plugin, WM_KEYUP, virtualKey, static_cast<LPARAM> (0xC0000001u));
+        pumpMessages (80);
+    }
+}
+
+void typeText (HWND plugin, const wchar_t* text)
+{
+    for (const auto* c = text; *c != 0; ++c)
+    {
+        PostMessageW (plugin, WM_CHAR, static_cast<WPARAM> (*c), 1);
+        pumpMessages (40);
+    }
+}
+
+Vst::ParamID parameterTitled (Vst::IEditController& controller, const char16_t* title)
+{
+    for (int32 i = 0; i < controller.getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info{};
+        controller.getParameterInfo (i, info);
+        if (std::u16string (reinterpret_cast<const char16_t*> (info.title)) == title)
+            return info.id;
+    }
+    return Vst::kNoParamId;
+}
+
+// The editor's menus: the rate knob's menu, "Enter value…", 2.5 typed; the
+// editor's menu, "Zoom", 150 %; the editor's menu, "Save preset…", a name.
+void workTheMenus (HWND hostWindow, IPlugView& view, Vst::IEditController& controller, ProbeFrame& frame)
+{
+    auto* plugin = GetWindow (hostWindow, GW_CHILD);
+    std::printf ("Menus.PluginWindow=%d\n", plugin != nullptr ? 1 : 0);
+    if (plugin == nullptr)
+        return;
+
+    const auto rate = parameterTitled (controller, u"Rate");
+    rightClick (plugin, 490, 356);
+    key (plugin, VK_DOWN);
+    key (plugin, VK_RETURN);
+    pumpMessages (300);
+    typeText (plugin, L"2.5");
+    key (plugin, VK_RETURN);
+    pumpMessages (300);
+    std::printf ("Menus.TypedRate=%.4f\n", controller.getParamNormalized (rate));
+
+    // The editor's menu where no control is: Zoom is its ninth item, 150 % the fourth in it.
+    rightClick (plugin, 300, 20);
+    key (plugin, VK_DOWN, 9);
+    key (plugin, VK_RIGHT);
+    key (plugin, VK_DOWN, 3);
+    key (plugin, VK_RETURN);
+    pumpMessages (600);
+    ViewRect zoomed{};
+    view.getSize (&zoomed);
+    std::printf ("Menus.Resized=%dx%d\nMenus.Zoomed=%dx%d\n", frame.lastWidth, frame.lastHeight,
+                 zoomed.right - zoomed.left, zoomed.bottom - zoomed.top);
+
+    // Back to 100 % (the zoom is remembered for every editor), then a preset saved by name.
+    rightClick (plugin, 300, 20);
+    key (plugin, VK_DOWN, 9);
+    key (plugin, VK_RIGHT);
+    key (plugin, VK_DOWN, 1);
+    key (plugin, VK_RETURN);
+    pumpMessages (600);
+
+    rightClick (plugin, 300, 20);
+    key (plugin, VK_DOWN, 4);
+    key (plugin, VK_RETURN);
+    pumpMessages (300);
+    typeText (plugin, L"Probe Preset");
+    key (plugin, VK_RETURN);
+    pumpMessages (300);
+
+    wchar_t documents[MAX_PATH] = {};
+    SHGetFolderPathW (nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents);
+    std::wstring preset (documents);
+    preset += L"\\VST3 Presets\\Tamrow Audio\\Ostrel Veruri\\Probe Preset.vstpreset";
+    const auto attributes = GetFileAttributesW (preset.c_str());
+    std::printf ("Menus.PresetSaved=%d\n", attributes != INVALID_FILE_ATTRIBUTES ? 1 : 0);
+}
+
 // Component and controller created, initialised and connected as a host
 // does it; then the editor view attached to a new top-level window.
 int openEditor (IPluginFactory& factory, const char* bmpPath)
@@ -156,6 +291,8 @@ int openEditor (IPluginFactory& factory, const char* bmpPath)
     auto* window = CreateWindowExW (0, windowClass.lpszClassName, L"Ostrel Veruri", WS_POPUP | WS_VISIBLE, 0, 0, width,
                                     height, nullptr, nullptr, windowClass.hInstance, nullptr);
 
+    ProbeFrame frame (window);
+    view->setFrame (&frame);
     const auto attached = view->attached (window, kPlatformTypeHWND);
     std::printf ("Editor.Attached=%d\nEditor.Width=%d\nEditor.Height=%d\n", attached == kResultOk ? 1 : 0, width,
                  height);
@@ -182,7 +319,10 @@ int openEditor (IPluginFactory& factory, const char* bmpPath)
         scaling->release();
     }
 
+    workTheMenus (window, *view, *controller, frame);
+
     view->removed();
+    view->setFrame (nullptr);
     view->release();
     DestroyWindow (window);
 
