@@ -219,6 +219,13 @@ void EditorMenus::restoreFocus()
         before->grabKeyboardFocus();
 }
 
+void EditorMenus::giveKeyboardTo (juce::Component& overlay)
+{
+    // Only a window on the screen takes the keyboard.
+    if (overlay.isShowing ())
+        overlay.grabKeyboardFocus ();
+}
+
 void EditorMenus::retire (std::unique_ptr<juce::Component> overlay)
 {
     if (overlay == nullptr)
@@ -269,7 +276,7 @@ void EditorMenus::openValueField (const Control& control)
     editor.addAndMakeVisible (*field);
     field->setBounds (area.withSizeKeepingCentre (juce::jmax (86, area.getWidth()), 24));
     field->toFront (false);
-    field->grabKeyboardFocus();
+    giveKeyboardTo (*field);
     field->selectAll();
 }
 
@@ -294,7 +301,7 @@ void EditorMenus::openSaveDialog()
     if (last.isNotEmpty() && ! library.nameProblem (last).isNotEmpty())
         dialog->nameField().setText (last, false);
     dialog->nameField().selectAll();
-    dialog->nameField().grabKeyboardFocus();
+    giveKeyboardTo (dialog->nameField ());
 }
 
 void EditorMenus::showMessage (const juce::String& title, const juce::StringArray& lines)
@@ -309,7 +316,7 @@ void EditorMenus::showMessage (const juce::String& title, const juce::StringArra
                                                   restoreFocus();
                                               });
     placeCentred (*message);
-    message->okButton().grabKeyboardFocus();
+    giveKeyboardTo (message->okButton ());
 }
 
 void EditorMenus::copySettings()

@@ -75,6 +75,7 @@ private:
     void rememberFocus ();
     void restoreFocus ();
     void placeCentred (juce::Component& overlay);
+    static void giveKeyboardTo (juce::Component& overlay);
     juce::PopupMenu::Options menuOptions (juce::Component& target,
                                           std::optional<juce::Point<int>> screenPosition) const;
     void show (juce::PopupMenu menu, juce::Component& target, std::optional<juce::Point<int>> screenPosition);
