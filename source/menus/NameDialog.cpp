@@ -1,4 +1,5 @@
 #include "menus/NameDialog.h"
+#include "menus/OverlayPanel.h"
 
 #include "editor/Palette.h"
 #include "editor/Typography.h"
@@ -135,15 +136,7 @@ void NameDialog::resized()
 
 void NameDialog::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    g.setColour (Palette::panelDeep);
-    g.fillRoundedRectangle (bounds, 8.0f);
-    g.setColour (Palette::bloom.withAlpha ((juce::uint8) 0x59));
-    g.drawRoundedRectangle (bounds.reduced (0.5f), 8.0f, 1.0f);
-
-    g.setColour (Palette::textBright);
-    Typography::drawText (g, "SAVE PRESET", Typography::makeFont (10.0f, Typography::medium, 0.16f), 16.0f, 26.0f,
-                          juce::Justification::left);
+    paintOverlayPanel (g, getLocalBounds().toFloat(), getTitle());
 
     if (messageText.isNotEmpty())
     {

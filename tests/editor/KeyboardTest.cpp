@@ -1,3 +1,4 @@
+#include "common/ParameterGestures.h"
 #include "controls/BandDisplay.h"
 #include "controls/Knob.h"
 #include "editor/Palette.h"
@@ -11,22 +12,7 @@
 
 namespace
 {
-// Counts what the host would see of one parameter: gestures begun and ended,
-// and values sent.
-class HostView final : private juce::AudioProcessorParameter::Listener
-{
-public:
-    explicit HostView (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-    ~HostView () override { parameter.removeListener (this); }
-
-    int begun = 0, ended = 0, values = 0;
-
-private:
-    void parameterValueChanged (int, float) override { ++values; }
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
-
-    juce::AudioProcessorParameter& parameter;
-};
+using HostView = GestureCount;
 
 struct KeyboardFixture : ::testing::Test
 {

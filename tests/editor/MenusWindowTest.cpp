@@ -1,156 +1,13 @@
-#include "common/ComponentTestHelpers.h"
-#include "controls/BandDisplay.h"
-#include "controls/Knob.h"
-#include "editor/PluginEditor.h"
-#include "editor/ZoomSetting.h"
-#include "presets/PresetFile.h"
-#include "processor/PluginProcessor.h"
-
-#include <gtest/gtest.h>
+#include "MenusFixture.h"
 
 // Menus shown for real need the displays a window system reports: these
 // run under a virtual X display.
-
 namespace
 {
-// A menu as text: an item per line, "---" for a separator, "> name" for a
-// submenu with its items indented, "[x] " before a ticked item and "(off) "
-// before a disabled one.
-juce::StringArray describe (const juce::PopupMenu& menu, const juce::String& indent = {})
+using namespace menus_test;
+
+struct ShownMenusFixture : MenusFixture
 {
-    juce::StringArray lines;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        if (item.isSeparator)
-            lines.add (indent + "---");
-        else if (item.subMenu != nullptr)
-        {
-            lines.add (indent + "> " + item.text);
-            lines.addArray (describe (*item.subMenu, indent + "  "));
-        }
-        else
-            lines.add (indent + (item.isTicked ? "[x] " : "") + (item.isEnabled ? "" : "(off) ") + item.text);
-    }
-    return lines;
-}
-
-// Chooses an item by its text, searching submenus, as a click on it would.
-bool choose (const juce::PopupMenu& menu, const juce::String& text)
-{
-    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-        if (const auto& item = it.getItem(); item.text == text && item.action != nullptr && item.isEnabled)
-        {
-            item.action();
-            return true;
-        }
-    return false;
-}
-
-class GestureCount final : private juce::AudioProcessorParameter::Listener
-{
-public:
-    explicit GestureCount (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-    ~GestureCount() override { parameter.removeListener (this); }
-    int begun = 0, ended = 0, values = 0;
-
-private:
-    void parameterValueChanged (int, float) override { ++values; }
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
-    juce::AudioProcessorParameter& parameter;
-};
-
-const juce::KeyPress returnKey (juce::KeyPress::returnKey), escapeKey (juce::KeyPress::escapeKey);
-const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
-
-struct MenusFixture : ::testing::Test
-{
-    juce::TemporaryFile scratch;
-    OstrelVeruriProcessor processor;
-    std::unique_ptr<OstrelVeruriEditor> editor;
-    juce::StringArray opened;
-
-    void SetUp () override
-    {
-        ZoomSetting::file().deleteFile();
-        processor.presetLibrary.setUserFolder (scratch.getFile().getChildFile ("presets"));
-        openEditor();
-    }
-
-    void TearDown () override
-    {
-        editor.reset();
-        ZoomSetting::file().deleteFile();
-        scratch.getFile().deleteRecursively();
-    }
-
-    void openEditor ()
-    {
-        editor = std::make_unique<OstrelVeruriEditor> (processor);
-        editor->getMenus().openInSystem = [this] (const juce::File& f)
-        {
-            opened.add (f.getFullPathName());
-            return true;
-        };
-    }
-
-    EditorMenus& menus () { return editor->getMenus(); }
-    juce::RangedAudioParameter& parameter (const char* id) { return *processor.apvts.getParameter (id); }
-    juce::String shown (const char* id) { return parameter (id).getCurrentValueAsText(); }
-    void setPlain (const char* id, float value)
-    {
-        parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (value));
-    }
-
-    template <typename Type> std::vector<Type*> all ()
-    {
-        std::vector<Type*> found;
-        std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
-        {
-            if (auto* typed = dynamic_cast<Type*> (&c))
-                found.push_back (typed);
-            for (auto* child : c.getChildren())
-                walk (*child);
-        };
-        walk (*editor);
-        return found;
-    }
-
-    Knob& knobFor (const char* id)
-    {
-        for (auto* knob : all<Knob>())
-            if (knob->getParameter() == &parameter (id))
-                return *knob;
-        throw std::logic_error ("no knob");
-    }
-
-    BandDisplay& display () { return *all<BandDisplay>().front(); }
-
-    EditorMenus::Control knobControl (const char* id)
-    {
-        auto& knob = knobFor (id);
-        return { knob.getParameter(), &knob, knob.valueTextArea(), {} };
-    }
-
-    EditorMenus::Control elementControl (int index)
-    {
-        auto& d = display();
-        return { d.elementParameter (index), &d.element (index), d.element (index).getLocalBounds(),
-                 [&d, index] (float v) { return d.limitElementValue (index, v); } };
-    }
-
-    // The value field of a control, typed into and confirmed with Return.
-    ValueField& type (const EditorMenus::Control& control, const juce::String& text)
-    {
-        menus().openValueField (control);
-        auto* field = menus().valueField();
-        if (field == nullptr)
-            throw std::logic_error ("no value field");
-        field->setText (text, true);
-        field->keyPressed (returnKey);
-        return *field;
-    }
-
     // Whether a menu is open as a child of the editor (it is then closed).
     bool closeShownMenu ()
     {
@@ -168,7 +25,7 @@ struct MenusFixture : ::testing::Test
 };
 
 //==============================================================================
-TEST_F (MenusFixture, thePopupClickOpensAMenuInsteadOfADragAndShiftF10Too)
+TEST_F (ShownMenusFixture, thePopupClickOpensAMenuInsteadOfADragAndShiftF10Too)
 {
     childrenBefore = editor->getNumChildComponents();
     auto& knob = knobFor ("depth");
@@ -217,7 +74,7 @@ TEST_F (MenusFixture, thePopupClickOpensAMenuInsteadOfADragAndShiftF10Too)
     EXPECT_TRUE (closeShownMenu());
 }
 
-TEST_F (MenusFixture, copyAndPasteRoundTripThroughTheClipboard)
+TEST_F (ShownMenusFixture, copyAndPasteRoundTripThroughTheClipboard)
 {
     setPlain ("rate", 2.5f);
     setPlain ("split3", 7000.0f);

@@ -7,9 +7,7 @@
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "common/XTestInput.h"
 
 #include <chrono>
 #include <thread>
@@ -81,30 +79,14 @@ public:
 
     void press (KeySym symbol, bool shift = false)
     {
-        const auto shiftCode = XKeysymToKeycode (display, XK_Shift_L);
-        if (shift)
-            XTestFakeKeyEvent (display, shiftCode, True, CurrentTime);
-        const auto code = XKeysymToKeycode (display, symbol);
-        XTestFakeKeyEvent (display, code, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, False, CurrentTime);
-        if (shift)
-            XTestFakeKeyEvent (display, shiftCode, False, CurrentTime);
-        XFlush (display);
+        fakeKeyPress (display, symbol, shift);
         runFor (std::chrono::milliseconds (120));
     }
 
     // A click in the editor's header, then the keyboard for its window.
     void focusEditor ()
     {
-        const auto window = reinterpret_cast<Window> (widget);
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates (display, window, DefaultRootWindow (display), 300, 20, &x, &y, &child);
-        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        XSetInputFocus (display, window, RevertToParent, CurrentTime);
-        XFlush (display);
+        fakeClickAndFocus (display, reinterpret_cast<Window> (widget), 300, 20);
         runFor (std::chrono::milliseconds (200));
     }
 

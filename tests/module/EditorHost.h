@@ -13,10 +13,9 @@
 #include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
 
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+
+#include "common/XTestInput.h"
 
 #include <chrono>
 #include <cmath>
@@ -117,14 +116,7 @@ protected:
     // window, as a host gives it to the window the user clicked in.
     void clickAt (int x, int y, unsigned button = 1)
     {
-        int originX = 0, originY = 0;
-        Window child = 0;
-        XTranslateCoordinates (display, editorWindow(), DefaultRootWindow (display), x, y, &originX, &originY, &child);
-        XTestFakeMotionEvent (display, -1, originX, originY, CurrentTime);
-        XTestFakeButtonEvent (display, button, True, CurrentTime);
-        XTestFakeButtonEvent (display, button, False, CurrentTime);
-        XSetInputFocus (display, editorWindow(), RevertToParent, CurrentTime);
-        XFlush (display);
+        fakeClickAndFocus (display, editorWindow(), x, y, button);
         frame->runFor (150ms);
     }
 
@@ -132,15 +124,7 @@ protected:
     // turns until the editor has taken it.
     void press (KeySym symbol, bool shift = false)
     {
-        const auto shiftCode = XKeysymToKeycode (display, XK_Shift_L);
-        if (shift)
-            XTestFakeKeyEvent (display, shiftCode, True, CurrentTime);
-        const auto code = XKeysymToKeycode (display, symbol);
-        XTestFakeKeyEvent (display, code, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, False, CurrentTime);
-        if (shift)
-            XTestFakeKeyEvent (display, shiftCode, False, CurrentTime);
-        XFlush (display);
+        fakeKeyPress (display, symbol, shift);
         frame->runFor (120ms);
     }
 
