@@ -24,8 +24,9 @@ EditorMenus::EditorMenus (juce::AudioProcessorEditor& editorToServe, OstrelVerur
 EditorMenus::~EditorMenus()
 {
     *alive = false;
-    // Menus shown as the editor's children must go before the editor does.
-    juce::PopupMenu::dismissAllActiveMenus();
+    // A menu shown as the editor's child must go before the editor does.
+    if (menuOpen)
+        juce::PopupMenu::dismissAllActiveMenus();
 }
 
 //==============================================================================
@@ -182,13 +183,21 @@ juce::PopupMenu::Options EditorMenus::menuOptions (juce::Component& target,
 void EditorMenus::show (juce::PopupMenu menu, juce::Component& target, std::optional<juce::Point<int>> screenPosition)
 {
     rememberFocus();
+    menuOpen = true;
     menu.showMenuAsync (menuOptions (target, screenPosition),
-                        [this, alive = alive] (int chosen)
+                        [this, alive = alive] (int)
                         {
-                            // A chosen item that opens a field or a dialog hands the keyboard on itself.
-                            if (*alive &&
-                                (chosen == 0 || (field == nullptr && dialog == nullptr && message == nullptr)))
-                                restoreFocus();
+                            if (! *alive)
+                                return;
+                            menuOpen = false;
+                            // After the chosen item's action, which comes as a message too: an
+                            // item that opens a field or a dialog hands the keyboard on itself.
+                            juce::MessageManager::callAsync (
+                                [this, alive]
+                                {
+                                    if (*alive && field == nullptr && dialog == nullptr && message == nullptr)
+                                        restoreFocus();
+                                });
                         });
 }
 
@@ -222,8 +231,8 @@ void EditorMenus::restoreFocus()
 void EditorMenus::giveKeyboardTo (juce::Component& overlay)
 {
     // Only a window on the screen takes the keyboard.
-    if (overlay.isShowing ())
-        overlay.grabKeyboardFocus ();
+    if (overlay.isShowing())
+        overlay.grabKeyboardFocus();
 }
 
 void EditorMenus::retire (std::unique_ptr<juce::Component> overlay)
@@ -301,7 +310,7 @@ void EditorMenus::openSaveDialog()
     if (last.isNotEmpty() && ! library.nameProblem (last).isNotEmpty())
         dialog->nameField().setText (last, false);
     dialog->nameField().selectAll();
-    giveKeyboardTo (dialog->nameField ());
+    giveKeyboardTo (dialog->nameField());
 }
 
 void EditorMenus::showMessage (const juce::String& title, const juce::StringArray& lines)
@@ -316,7 +325,7 @@ void EditorMenus::showMessage (const juce::String& title, const juce::StringArra
                                                   restoreFocus();
                                               });
     placeCentred (*message);
-    giveKeyboardTo (message->okButton ());
+    giveKeyboardTo (message->okButton());
 }
 
 void EditorMenus::copySettings()
@@ -344,11 +353,15 @@ void EditorMenus::showAbout()
 //==============================================================================
 juce::File EditorMenus::installedManual()
 {
+    return manualFor (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+}
+
+juce::File EditorMenus::manualFor (const juce::File& module)
+{
     const juce::String product (JucePlugin_Name);
     juce::Array<juce::File> candidates;
 
     // Beside the bundle's (or the program's) folder, as the archives lay it out.
-    const auto module = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     for (auto folder = module.getParentDirectory(); folder.getParentDirectory() != folder;
          folder = folder.getParentDirectory())
         if (folder.getFileName() == product + ".vst3" || folder.getFileName() == product + ".lv2")

@@ -64,6 +64,8 @@ public:
     // The user's manual the package, installer or archive put on this
     // machine; a file that does not exist when there is none.
     static juce::File installedManual ();
+    // The same for the plug-in's module (or program) file given.
+    static juce::File manualFor (const juce::File& module);
     // The vector code the engine runs, as users know it ("AVX-512", "NEON").
     static juce::String vectorCodeName ();
 
@@ -87,6 +89,7 @@ private:
     Zoom zoom;
 
     juce::Component::SafePointer<juce::Component> focusBefore;
+    bool menuOpen = false;
     std::unique_ptr<ValueField> field;
     std::unique_ptr<NameDialog> dialog;
     std::unique_ptr<MessagePanel> message;

@@ -54,12 +54,12 @@ bool NameDialog::NameField::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::returnKey && onReturn)
     {
-        onReturn ();
+        onReturn();
         return true;
     }
     if (key == juce::KeyPress::escapeKey && onEscape)
     {
-        onEscape ();
+        onEscape();
         return true;
     }
     return juce::TextEditor::keyPressed (key);

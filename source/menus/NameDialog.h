@@ -33,7 +33,7 @@ public:
     class NameField final : public juce::TextEditor
     {
     public:
-        std::function<void ()> onReturn, onEscape;
+        std::function<void()> onReturn, onEscape;
         bool keyPressed (const juce::KeyPress& key) override;
     };
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #if defined(_WIN32)
- #include <process.h>
+#include <process.h>
 #else
- #include <unistd.h>
+#include <unistd.h>
 #endif
 
 // Every test process runs with a throw-away home and settings folder and a
@@ -37,10 +37,10 @@ public:
         std::filesystem::remove_all (home, ignored);
     }
 
-    const std::filesystem::path& getHome() const { return home; }
+    const std::filesystem::path& getHome () const { return home; }
 
 private:
-    static int getProcessId()
+    static int getProcessId ()
     {
 #if defined(_WIN32)
         return _getpid();

@@ -51,7 +51,6 @@ bool choose (const juce::PopupMenu& menu, const juce::String& text)
     return false;
 }
 
-
 const juce::KeyPress returnKey (juce::KeyPress::returnKey), escapeKey (juce::KeyPress::escapeKey);
 const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
 

@@ -152,6 +152,17 @@ TEST_F (MenusFixture, aTypedValueSetsItsParameterAsOneGestureOrIsRefusedAndChang
     }
 }
 
+TEST_F (MenusFixture, theFieldAndTheDialogCarryScreenReaderNames)
+{
+    menus().openValueField (knobControl ("rate"));
+    ASSERT_NE (menus().valueField(), nullptr);
+    EXPECT_EQ (menus().valueField()->getTitle(), "Value of Rate");
+    EXPECT_EQ (menus().valueField()->getParentComponent(), editor.get());
+    menus().openSaveDialog();
+    ASSERT_NE (menus().nameDialog(), nullptr);
+    EXPECT_EQ (menus().nameDialog()->nameField().getTitle(), "Preset name");
+}
+
 TEST_F (MenusFixture, aTypedSplitKeepsItsDistanceFromItsNeighbours)
 {
     type (elementControl (1), "100 Hz");
@@ -319,5 +330,23 @@ TEST_F (MenusFixture, aMissingOrDamagedZoomSettingMeansOneHundredPercent)
     ZoomSetting::file().replaceWithText (
         "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"zoom\" val=\"1.75\"/></PROPERTIES>");
     EXPECT_EQ (ZoomSetting::load(), 1.75f);
+}
+TEST_F (MenusFixture, theManualIsFoundBesideTheBundleOrProgramItCameWith)
+{
+    const auto folder = scratch.getFile().getChildFile ("Ostrel Veruri 0.5.2");
+    const auto manual = folder.getChildFile ("Ostrel Veruri Manual.html");
+    ASSERT_TRUE (folder.getChildFile ("Ostrel Veruri.vst3/Contents/x86_64-linux").createDirectory());
+    ASSERT_TRUE (manual.replaceWithText ("<html></html>"));
+
+    for (const auto* module : { "Ostrel Veruri.vst3/Contents/x86_64-linux/Ostrel Veruri.so",
+                                "Ostrel Veruri.vst3/Contents/x86_64-win/Ostrel Veruri.vst3",
+                                "Ostrel Veruri.lv2/libOstrel Veruri.so", "Ostrel Veruri" })
+        EXPECT_EQ (EditorMenus::manualFor (folder.getChildFile (module)), manual) << module;
+
+    // Without it only the package's copy, where one is installed, is found.
+    manual.deleteFile();
+    const auto found = EditorMenus::manualFor (folder.getChildFile ("Ostrel Veruri.lv2/libOstrel Veruri.so"));
+    EXPECT_TRUE (found == juce::File() || found == juce::File ("/usr/share/doc/ostrel-veruri/manual.html"))
+        << found.getFullPathName();
 }
 } // namespace

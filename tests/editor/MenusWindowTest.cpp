@@ -94,4 +94,25 @@ TEST_F (ShownMenusFixture, copyAndPasteRoundTripThroughTheClipboard)
     EXPECT_EQ (otherEditor.getMenus().messagePanel()->getLines()[0], "The clipboard holds no settings to paste.");
 }
 
+TEST_F (ShownMenusFixture, theKeyboardGoesBackToTheControlThatHeldIt)
+{
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto& knob = knobFor ("depth");
+    knob.grabKeyboardFocus();
+    ASSERT_TRUE (knob.hasKeyboardFocus (false));
+
+    menus().openValueField (knobControl ("depth"));
+    ASSERT_NE (menus().valueField(), nullptr);
+    EXPECT_TRUE (menus().valueField()->hasKeyboardFocus (false));
+    menus().valueField()->keyPressed (returnKey); // the shown value, taken as it is
+    EXPECT_EQ (menus().valueField(), nullptr);
+    EXPECT_TRUE (knob.hasKeyboardFocus (false));
+
+    menus().openSaveDialog();
+    EXPECT_TRUE (menus().nameDialog()->nameField().hasKeyboardFocus (false));
+    menus().nameDialog()->nameField().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (knob.hasKeyboardFocus (false));
+    editor->removeFromDesktop();
+}
 } // namespace

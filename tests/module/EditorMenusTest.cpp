@@ -217,7 +217,32 @@ TEST_F (EditorMenus, aHostWithoutAMenuGivesTheControlsOwnMenuAndATypedValueReach
     const auto skew = std::log (0.5) / std::log ((0.7 - 0.05) / 3.95);
     EXPECT_NEAR (got.value, std::pow ((2.5 - 0.05) / 3.95, skew), 1.0e-4);
     EXPECT_EQ (got.gestures, 1);
+
+    // The menu's last item is its own: no host items were added after it.
+    rightClickAt (rateX, rateY);
+    press (XK_Up);
+    press (XK_Return);
+    const auto reset = received ("rate");
+    EXPECT_NEAR (reset.value, std::pow ((0.5 - 0.05) / 3.95, skew), 1.0e-4) << "Reset to default";
+    EXPECT_EQ (reset.gestures, 1);
     EXPECT_EQ (recorder->unpaired(), 0);
+}
+
+// The framework as installed wraps a null menu and calls through it: the
+// editor's right click crashes in a host that offers no menu.
+TEST_F (EditorMenus, theUnmendedWrapperCrashesWhereAHostOffersNoMenu)
+{
+    if (std::string (OSTREL_UNMENDED_VST3_MODULE).empty())
+        GTEST_SKIP() << "the installed framework needs no mend here";
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_DEATH (
+        {
+            unmended = true;
+            openFor (false);
+            rightClickAt (rateX, rateY);
+            frame->runFor (500ms);
+        },
+        "");
 }
 
 TEST_F (EditorMenus, aZoomReachesTheHostAsAResizeThatItsLaterResizesKeep)
