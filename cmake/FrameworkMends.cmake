@@ -182,6 +182,8 @@ set(OSTREL_VST3_SCALE_SIZE_MENDED [=[
 # came back, null included, and called through it: a host that offers no
 # menu crashed the editor's right click. Now the reference a host handed
 # over is released, the wrapper keeping exactly one, and null is no menu.
+# The count addRef returns tells the two apart; a host that kept a reference
+# of its own and handed none over would lose it, which no host should do.
 set(OSTREL_VST3_HOST_MENU_WHAT "VST3 host's parameter menu held by one reference, and none when it is null")
 set(OSTREL_VST3_HOST_MENU_FAULTY
     "            const auto menu = VSTComSmartPtr<Steinberg::Vst::IContextMenu> (handler->createContextMenu (view, &idToUse));")
@@ -198,6 +200,15 @@ set(OSTREL_VST3_HOST_MENU_MENDED [=[
 
             if (references > 2)
                 handedOver->release();]=])
+
+# A host's menu item may come without a target (the VST3 interfaces allow
+# it); the wrapper called through it when the item was chosen.
+set(OSTREL_VST3_HOST_MENU_TARGET_WHAT "VST3 host's menu item without a target does nothing when chosen")
+set(OSTREL_VST3_HOST_MENU_TARGET_FAULTY
+    "                                                   [ownedTarget, tag] { ownedTarget->executeMenuItem (tag); });")
+set(OSTREL_VST3_HOST_MENU_TARGET_MENDED [=[
+                                                   // Mended: an item may come without a target.
+                                                   [ownedTarget, tag] { if (ownedTarget.get() != nullptr) ownedTarget->executeMenuItem (tag); });]=])
 
 # When the host sets the view's size (onSize) after the editor asked for one,
 # the wrapper sized the editor to hold the host's rectangle taken back
@@ -256,7 +267,7 @@ function(ostrel_mend_framework plugin_target)
         ostrel_mend_vst3_channel_mapping(${plugin_target}_VST3)
         ostrel_mend_plugin_wrapper(${plugin_target}_VST3 VST3 juce_VST3_Wrapper.cpp
             OSTREL_VST3_TRAILER OSTREL_VST3_PRIVATE_DATA OSTREL_VST3_CONTROLLER_VALUE OSTREL_VST3_SCALE_SIZE
-            OSTREL_VST3_HOST_MENU OSTREL_VST3_HOST_SIZE)
+            OSTREL_VST3_HOST_MENU OSTREL_VST3_HOST_MENU_TARGET OSTREL_VST3_HOST_SIZE)
     endif()
     if(TARGET ${plugin_target}_LV2)
         ostrel_mend_plugin_wrapper(${plugin_target}_LV2 LV2 juce_LV2_Client.cpp OSTREL_LV2_STATE_SIZE

@@ -24,12 +24,28 @@ EditorMenus::EditorMenus (juce::AudioProcessorEditor& editorToServe, OstrelVerur
 EditorMenus::~EditorMenus()
 {
     *alive = false;
-    // A menu shown as the editor's child must go before the editor does.
+    // A menu shown as the editor's child must go before the editor does. The
+    // framework closes every menu of the module at once (another instance's
+    // too), so only when one of ours is open.
     if (menuOpen)
         juce::PopupMenu::dismissAllActiveMenus();
 }
 
 //==============================================================================
+juce::PopupMenu EditorMenus::guarded (juce::PopupMenu menu) const
+{
+    // A chosen item's action comes as a message; the host may have closed
+    // the editor (or deleted the processor) before it arrives.
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (auto& item = it.getItem(); item.action != nullptr)
+            item.action = [alive = alive, action = std::move (item.action)]
+            {
+                if (*alive)
+                    action();
+            };
+    return menu;
+}
+
 juce::PopupMenu EditorMenus::makeControlMenu (const Control& control)
 {
     juce::PopupMenu menu;
@@ -61,7 +77,7 @@ juce::PopupMenu EditorMenus::makeControlMenu (const Control& control)
             }
         }
 
-    return menu;
+    return guarded (std::move (menu));
 }
 
 juce::PopupMenu EditorMenus::makePresetsMenu()
@@ -167,7 +183,7 @@ juce::PopupMenu EditorMenus::makeEditorMenu()
     const auto manual = installedManual();
     menu.addItem ("Open the user's manual", manual.existsAsFile(), false, [this, manual] { openInSystem (manual); });
     menu.addItem ("About " + juce::String (JucePlugin_Name), [this] { showAbout(); });
-    return menu;
+    return guarded (std::move (menu));
 }
 
 //==============================================================================
@@ -216,6 +232,14 @@ void EditorMenus::showEditorMenu (std::optional<juce::Point<int>> screenPosition
 void EditorMenus::rememberFocus()
 {
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    // An overlay giving way to another hands on whom it came from.
+    for (juce::Component* overlay :
+         { static_cast<juce::Component*> (field.get()), static_cast<juce::Component*> (dialog.get()),
+           static_cast<juce::Component*> (message.get()) })
+        if (overlay != nullptr && focused != nullptr && (focused == overlay || overlay->isParentOf (focused)))
+            return;
+
     if (focused != nullptr && (focused == &editor || editor.isParentOf (focused)))
         focusBefore = focused;
     else

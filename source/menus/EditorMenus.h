@@ -83,6 +83,7 @@ private:
     void show (juce::PopupMenu menu, juce::Component& target, std::optional<juce::Point<int>> screenPosition);
     void retire (std::unique_ptr<juce::Component> overlay);
     juce::PopupMenu makePresetsMenu ();
+    juce::PopupMenu guarded (juce::PopupMenu menu) const;
 
     juce::AudioProcessorEditor& editor;
     OstrelVeruriProcessor& processor;

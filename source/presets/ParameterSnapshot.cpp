@@ -95,9 +95,14 @@ std::optional<ParameterValues> valuesInStateBlock (const juce::MemoryBlock& bloc
         const auto child = tree.getChildWithProperty ("id", info.id);
         if (! child.hasProperty ("value"))
             continue;
-        const auto value = static_cast<float> (static_cast<double> (child.getProperty ("value")));
-        if (! std::isnan (value))
-            values[i] = juce::jlimit (info.minimum, info.maximum, value);
+        // Only a number is a value; anything else leaves the default.
+        // (The framework's own reader, which no locale changes.)
+        const auto text = child.getProperty ("value").toString().trim();
+        auto rest = text.getCharPointer();
+        const auto number = juce::CharacterFunctions::readDoubleValue (rest);
+        if (text.isEmpty() || ! rest.isEmpty() || std::isnan (number))
+            continue;
+        values[i] = juce::jlimit (info.minimum, info.maximum, static_cast<float> (number));
     }
     return values;
 }

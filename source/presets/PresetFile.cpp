@@ -20,7 +20,7 @@ constexpr juce::uint32 stateBlockMagic = 0x21324356;
 
 struct Entry
 {
-    juce::String id;
+    char id[4];
     juce::int64 offset = 0;
     juce::int64 size = 0;
 };
@@ -33,6 +33,18 @@ juce::MemoryBlock slice (const juce::MemoryBlock& bytes, const Entry& entry)
 bool isClassId (const juce::String& text)
 {
     return text.length() == classIdSize && text.containsOnly ("0123456789abcdefABCDEF");
+}
+
+// The file's bytes are outside input: only hexadecimal digits make a class.
+bool isClassId (const char* bytes)
+{
+    for (int i = 0; i < classIdSize; ++i)
+    {
+        const auto c = bytes[i];
+        if (! ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -71,9 +83,10 @@ PresetFileContents readPresetFile (const juce::MemoryBlock& bytes)
     std::vector<Entry> entries;
     for (int i = 0; i < count; ++i)
     {
-        char id[5] = {};
-        in.read (id, 4);
-        Entry entry{ juce::String (id, 4), in.readInt64(), in.readInt64() };
+        Entry entry{};
+        in.read (entry.id, 4);
+        entry.offset = in.readInt64();
+        entry.size = in.readInt64();
         if (entry.offset < 0 || entry.size < 0 || entry.offset > fileSize || entry.size > fileSize - entry.offset)
         {
             contents.error = "the preset file's plug-in state lies outside the file";
@@ -82,12 +95,17 @@ PresetFileContents readPresetFile (const juce::MemoryBlock& bytes)
         entries.push_back (entry);
     }
 
+    if (! isClassId (classId))
+    {
+        contents.error = "the preset file names no plug-in class";
+        return contents;
+    }
     contents.classId = juce::String (classId, classIdSize);
 
     auto find = [&entries] (const char* id) -> const Entry*
     {
         for (const auto& entry : entries)
-            if (entry.id == id)
+            if (std::memcmp (entry.id, id, 4) == 0)
                 return &entry;
         return nullptr;
     };
@@ -107,9 +125,13 @@ PresetFileContents readPresetFile (const juce::MemoryBlock& bytes)
 
     if (const auto* controller = find ("Cont"))
         contents.controllerState = slice (bytes, *controller);
-    if (const auto* meta = find ("Info"))
-        contents.metaInfo = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()) + meta->offset,
-                                                    static_cast<int> (meta->size));
+    // The Info chunk is text for people; one that is not UTF-8 is left out.
+    if (const auto* meta = find ("Info"); meta != nullptr && meta->size < (1 << 24))
+    {
+        const auto* text = static_cast<const char*> (bytes.getData()) + meta->offset;
+        if (juce::CharPointer_UTF8::isValidString (text, static_cast<int> (meta->size)))
+            contents.metaInfo = juce::String::fromUTF8 (text, static_cast<int> (meta->size));
+    }
     return contents;
 }
 
@@ -128,7 +150,11 @@ juce::MemoryBlock writePresetFile (const juce::String& classId, const juce::Memo
     std::vector<Entry> entries;
     auto addChunk = [&] (const char* id, const void* data, size_t size)
     {
-        entries.push_back ({ id, static_cast<juce::int64> (out.getPosition()), static_cast<juce::int64> (size) });
+        Entry entry{};
+        std::memcpy (entry.id, id, 4);
+        entry.offset = static_cast<juce::int64> (out.getPosition());
+        entry.size = static_cast<juce::int64> (size);
+        entries.push_back (entry);
         out.write (data, size);
     };
 
@@ -144,7 +170,7 @@ juce::MemoryBlock writePresetFile (const juce::String& classId, const juce::Memo
     out.writeInt (static_cast<int> (entries.size()));
     for (const auto& entry : entries)
     {
-        out.write (entry.id.toRawUTF8(), 4);
+        out.write (entry.id, 4);
         out.writeInt64 (entry.offset);
         out.writeInt64 (entry.size);
     }

@@ -7,6 +7,7 @@ namespace
 {
 constexpr auto fileExtension = ".vstpreset";
 constexpr int longestName = 100;
+constexpr size_t longestNameBytes = 200;
 // Larger files are no preset of this plug-in; a factory file is under 2 kB.
 constexpr juce::int64 largestFile = 1 << 20;
 
@@ -148,6 +149,9 @@ juce::String PresetLibrary::nameProblem (const juce::String& name) const
         return "Type a name for the preset.";
     if (name.length() > longestName)
         return "A name can have at most " + juce::String (longestName) + " characters.";
+    // File systems count bytes: 255 at most, with room for the temporary file's name.
+    if (name.getNumBytesAsUTF8() > longestNameBytes)
+        return "The name is too long for a file name.";
     if (name.containsAnyOf ("/\\"))
         return "A name cannot hold / or \\.";
     for (auto c : name)

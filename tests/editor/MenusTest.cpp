@@ -331,6 +331,18 @@ TEST_F (MenusFixture, aMissingOrDamagedZoomSettingMeansOneHundredPercent)
         "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"zoom\" val=\"1.75\"/></PROPERTIES>");
     EXPECT_EQ (ZoomSetting::load(), 1.75f);
 }
+TEST_F (MenusFixture, anItemChosenAsTheEditorClosesDoesNothing)
+{
+    // The action comes as a message, which may arrive after the host closed the window.
+    const auto menu = menus().makeEditorMenu();
+    const auto controlMenu = menus().makeControlMenu (elementControl (1));
+    editor.reset();
+    EXPECT_TRUE (choose (menu, "Next preset"));
+    EXPECT_TRUE (choose (menu, "About Ostrel Veruri"));
+    EXPECT_TRUE (choose (controlMenu, "Reset to default"));
+    EXPECT_EQ (processor.presetLibrary.lastLoadedName(), "");
+}
+
 TEST_F (MenusFixture, theManualIsFoundBesideTheBundleOrProgramItCameWith)
 {
     const auto folder = scratch.getFile().getChildFile ("Ostrel Veruri 0.5.2");

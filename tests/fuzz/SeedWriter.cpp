@@ -9,6 +9,7 @@
 #include "DamagedStates.h"
 #include "ModuleHost.h"
 
+#include "presets/PresetFile.h"
 #include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
 
@@ -187,6 +188,23 @@ void writeParameterTexts ()
 }
 } // namespace
 
+// Preset files as the editor saves them, and one with a controller chunk
+// and no info, as other hosts write them.
+void writePresetFiles ()
+{
+    const auto classId = presets::processorClassId (JucePlugin_ManufacturerCode, JucePlugin_PluginCode);
+    const auto meta = presets::presetMetaInfo ("Seed", "Seeds", JucePlugin_Name, JucePlugin_Manufacturer, "Fx");
+    for (const auto fraction : { -1.0f, 0.37f })
+    {
+        const auto file = presets::writePresetFile (classId, presets::componentStateOf (processorBlock (fraction)), {},
+                                                    meta);
+        write ("preset-file", fraction < 0.0f ? "defaults" : "values-0.37", file.getData(), file.getSize());
+    }
+    const auto withController = presets::writePresetFile (classId, presets::componentStateOf (processorBlock (1.0f)),
+                                                          juce::MemoryBlock ("controller", 10), {});
+    write ("preset-file", "with-controller-no-info", withController.getData(), withController.getSize());
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -202,6 +220,7 @@ int main (int argc, char** argv)
         writeStateBlocks();
         writeFeedDocuments();
         writeParameterTexts();
+        writePresetFiles();
     }
     writeComponentStates (OSTREL_VST3_MODULE);
     return 0;

@@ -230,6 +230,8 @@ TEST (PresetFileReader, refusesDamagedFilesWithAReason)
         { "a negative count", withByte (listAt + 7, 0x80), "the preset file's list of chunks is damaged" },
         { "a chunk past the end", withByte (listAt + 8 + 4 + 7, 0x7f), "the preset file's plug-in state lies outside the file" },
         { "no component chunk", withByte (listAt + 8, 'X'), "the preset file holds no plug-in state" },
+        { "more chunks than a reader takes", withByte (listAt + 5, 0x01), "the preset file's list of chunks is damaged" },
+        { "a class that is no class", withByte (20, 0xe9), "the preset file names no plug-in class" },
     };
     for (const auto& c : cases)
     {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -45,17 +46,18 @@ public:
     uint32 PLUGIN_API addRef () override { return uint32 (++references); }
     uint32 PLUGIN_API release () override { return uint32 (--references); }
 
-    int32 PLUGIN_API getItemCount () override { return 1; }
+    // "Host Automation", then an item that comes without a target.
+    int32 PLUGIN_API getItemCount () override { return 2; }
     tresult PLUGIN_API getItem (int32 index, Item& item, Vst::IContextMenuTarget** target) override
     {
-        if (index != 0)
+        if (index != 0 && index != 1)
             return kInvalidArgument;
         item = {};
-        const char16_t name[] = u"Host Automation";
-        std::copy (std::begin (name), std::end (name), item.name);
-        item.tag = tag;
+        const std::u16string name = index == 0 ? u"Host Automation" : u"Host Note";
+        std::copy (name.begin(), name.end(), item.name);
+        item.tag = index == 0 ? tag : tag + 1;
         if (target != nullptr)
-            *target = this;
+            *target = index == 0 ? this : nullptr;
         return kResultOk;
     }
     tresult PLUGIN_API addItem (const Item&, Vst::IContextMenuTarget*) override { return kNotImplemented; }
@@ -182,7 +184,15 @@ TEST_F (EditorMenus, theHostsItemsFollowASeparatorInTheControlsMenuAndCallTheHos
     EXPECT_EQ (host->askedFor, int64_t (vstId ("rate")));
     EXPECT_EQ (recorder->edits(), 0) << "the right click starts no drag";
 
-    // From the end of the menu up: the host's item is the last one.
+    // From the end of the menu up: the host's items are the last ones. The
+    // last has no target: choosing it does nothing.
+    press (XK_Up);
+    press (XK_Return);
+    frame->runFor (200ms);
+    EXPECT_EQ (host->chosenTag.load(), 0);
+
+    rightClickAt (rateX, rateY);
+    press (XK_Up);
     press (XK_Up);
     press (XK_Return);
     for (int turn = 0; turn < 100 && host->chosenTag == 0; ++turn)

@@ -181,6 +181,10 @@ TEST_F (LibraryFixture, refusesNamesNoFileOrHostCouldKeepSayingWhy)
     for (const auto* name : { "CONSOLE", "COM10", "LPT", "Slow Swirl 2", "a.b", "Ünïcode ♪" })
         EXPECT_EQ (library.save (juce::String::fromUTF8 (name)), "") << name;
     EXPECT_EQ (library.save (juce::String::repeatedString ("x", 101)), "A name can have at most 100 characters.");
+    // File systems count bytes: 90 notes are 270 of them.
+    EXPECT_EQ (library.save (juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x99\xaa"), 90)),
+               "The name is too long for a file name.");
+    EXPECT_EQ (library.save (juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xbc"), 90)), "");
 }
 
 TEST_F (LibraryFixture, replacingAPresetMovesTheNewFileOverTheOldInOneStep)

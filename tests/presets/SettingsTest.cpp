@@ -80,6 +80,30 @@ TEST_F (SettingsFixture, aClipboardWithNothingToReadChangesNothing)
     EXPECT_EQ (log.anything(), 0);
 }
 
+TEST_F (SettingsFixture, aPresetsStateBlockGivesItsNumbersAndDefaultsForTheRest)
+{
+    juce::MemoryBlock block;
+    const auto xml =
+        juce::parseXML ("<OstrelVeruri><PARAM id=\"mix\" value=\"0.9\"/><PARAM id=\"depth\" value=\"abc\"/>"
+                        "<PARAM id=\"rate\" value=\"7\"/><PARAM id=\"width\" value=\"0.3x\"/>"
+                        "<PARAM id=\"swirl\"/></OstrelVeruri>");
+    ASSERT_NE (xml, nullptr);
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    const auto values = ParameterSnapshot::valuesInStateBlock (block);
+    ASSERT_TRUE (values.has_value());
+    EXPECT_FLOAT_EQ ((*values)[6], 0.9f);  // mix
+    EXPECT_FLOAT_EQ ((*values)[0], 4.0f);  // rate, brought into its range
+    EXPECT_FLOAT_EQ ((*values)[1], 0.5f);  // depth: no number, its default
+    EXPECT_FLOAT_EQ ((*values)[5], 0.8f);  // width: not wholly a number
+    EXPECT_FLOAT_EQ ((*values)[3], 0.5f);  // swirl: no value
+    EXPECT_FLOAT_EQ ((*values)[16], 0.8f); // amtair: missing
+
+    EXPECT_FALSE (ParameterSnapshot::valuesInStateBlock (juce::MemoryBlock ("not a block", 11)).has_value());
+    juce::MemoryBlock other;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SomethingElse"), other);
+    EXPECT_FALSE (ParameterSnapshot::valuesInStateBlock (other).has_value());
+}
+
 //==============================================================================
 TEST_F (SettingsFixture, abSlotsKeepTheirOwnSettingsAndSwitchAsGestures)
 {
