@@ -19,13 +19,13 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
 
     if (parameter != nullptr)
     {
-        const auto& range = parameter->getNormalisableRange ();
-        const auto d = juce::jlimit (0.0f, 1.0f, parameter->getDefaultValue ());
+        const auto& range = parameter->getNormalisableRange();
+        const auto d = juce::jlimit (0.0f, 1.0f, parameter->getDefaultValue());
         slider.setDoubleClickReturnValue (true, range.snapToLegalValue (range.convertFrom0to1 (d)));
     }
 
     slider.setPopupDisplayEnabled (false, false, nullptr, 2000);
-    slider.getProperties ().set ("accent", (int)accent.getARGB ());
+    slider.getProperties().set ("accent", (int) accent.getARGB());
     addAndMakeVisible (slider);
 
     radius = large ? 25.0f : 15.0f;
@@ -36,29 +36,31 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
         attachment =
             std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterID, slider);
 
-    slider.onValueChange = [this] { updateValueText (); };
+    slider.onValueChange = [this] { updateValueText(); };
     slider.onPopupMenuClick = [this] (const juce::MouseEvent& e)
     {
         if (onMenuRequest)
-            onMenuRequest (e.getScreenPosition ());
+            onMenuRequest (e.getScreenPosition());
     };
-    updateValueText ();
+    updateValueText();
 
     // The knob, not its slider, takes focus and speaks for it; a click does
     // not take it, so after mouse work every key still goes to the host.
     setWantsKeyboardFocus (true);
     setMouseClickGrabsKeyboardFocus (false);
     slider.setWantsKeyboardFocus (false);
+    // A click on the dial would otherwise hand the keyboard up to the knob.
+    slider.setMouseClickGrabsKeyboardFocus (false);
     slider.setAccessible (false);
     if (parameter != nullptr)
         setTitle (parameter->getName (64));
 }
 
-Knob::~Knob () = default;
+Knob::~Knob() = default;
 
 void KnobSlider::mouseDown (const juce::MouseEvent& e)
 {
-    inPopupClick = e.mods.isPopupMenu () && onPopupMenuClick != nullptr;
+    inPopupClick = e.mods.isPopupMenu() && onPopupMenuClick != nullptr;
     if (inPopupClick)
         onPopupMenuClick (e);
     else
@@ -80,42 +82,42 @@ void KnobSlider::mouseUp (const juce::MouseEvent& e)
 
 void KnobSlider::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (! e.mods.isPopupMenu ())
+    if (! e.mods.isPopupMenu())
         juce::Slider::mouseDoubleClick (e);
 }
 
 void Knob::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu () && onMenuRequest)
-        onMenuRequest (e.getScreenPosition ());
+    if (e.mods.isPopupMenu() && onMenuRequest)
+        onMenuRequest (e.getScreenPosition());
 }
 
-juce::Rectangle<int> Knob::valueTextArea () const
+juce::Rectangle<int> Knob::valueTextArea() const
 {
-    const auto centre = slider.getBounds ().toFloat ().getCentre ();
-    return juce::Rectangle<float> (0.0f, centre.y + radius * 1.42f + 2.0f, (float)getWidth (), 18.0f).toNearestInt ();
+    const auto centre = slider.getBounds().toFloat().getCentre();
+    return juce::Rectangle<float> (0.0f, centre.y + radius * 1.42f + 2.0f, (float) getWidth(), 18.0f).toNearestInt();
 }
 
-void Knob::updateValueText ()
+void Knob::updateValueText()
 {
     if (parameter != nullptr)
     {
-        const auto& range = parameter->getNormalisableRange ();
-        const auto v = (float)slider.getValue ();
+        const auto& range = parameter->getNormalisableRange();
+        const auto v = (float) slider.getValue();
         valueText = parameter->getText (range.convertTo0to1 (range.snapToLegalValue (v)), 32);
     }
 
-    layOutTexts ();
-    repaint ();
+    layOutTexts();
+    repaint();
 
-    if (auto* handler = getAccessibilityHandler ())
+    if (auto* handler = getAccessibilityHandler())
         handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 }
 
-void Knob::resized ()
+void Knob::resized()
 {
-    const auto h = (float)getHeight ();
-    const auto w = (float)getWidth ();
+    const auto h = (float) getHeight();
+    const auto w = (float) getWidth();
 
     const auto top = juce::jmin (h, large ? 20.0f : 16.0f);
     const auto rest = h - top;
@@ -127,24 +129,24 @@ void Knob::resized ()
 
     slider.setBounds (juce::roundToInt (w * 0.5f - side * 0.5f), juce::roundToInt (top + middle * 0.5f - side * 0.5f),
                       sideInt, sideInt);
-    layOutTexts ();
+    layOutTexts();
 }
 
-void Knob::layOutTexts ()
+void Knob::layOutTexts()
 {
-    const auto centre = slider.getBounds ().toFloat ().getCentre ();
+    const auto centre = slider.getBounds().toFloat().getCentre();
     const auto baseSize = radius < 20.0f ? 8.2f : (radius < 40.0f ? 9.5f : 11.0f);
 
     const auto moved = centre != laidOutCentre || radius != laidOutRadius;
     laidOutCentre = centre;
     laidOutRadius = radius;
 
-    if (moved || captionLine.getText () != label)
-        captionLine = Typography::TextLine (label, Typography::makeFont (baseSize * 1.14f, Typography::medium, 0.056f),
-                                            centre.x, centre.y - radius * 1.42f - 8.0f,
-                                            juce::Justification::horizontallyCentred);
+    if (moved || captionLine.getText() != label)
+        captionLine =
+            Typography::TextLine (label, Typography::makeFont (baseSize * 1.14f, Typography::medium, 0.056f), centre.x,
+                                  centre.y - radius * 1.42f - 8.0f, juce::Justification::horizontallyCentred);
 
-    if (moved || valueLine.getText () != valueText)
+    if (moved || valueLine.getText() != valueText)
         valueLine = Typography::TextLine (valueText, Typography::makeFont (baseSize * 1.12f, Typography::regular, 0.0f),
                                           centre.x, centre.y + radius * 1.42f + 15.0f,
                                           juce::Justification::horizontallyCentred);
@@ -156,23 +158,21 @@ class KnobAccessibility final : public juce::AccessibilityHandler
 {
 public:
     KnobAccessibility (Knob& knobToShow, juce::RangedAudioParameter& parameter) :
-        juce::AccessibilityHandler (
-            knobToShow, juce::AccessibilityRole::slider, {},
-            { std::make_unique<ParameterAccess::ValueInterface> (parameter, [&knobToShow] {
-                  return knobToShow.getValueText ();
-              }) }),
+        juce::AccessibilityHandler (knobToShow, juce::AccessibilityRole::slider, {},
+                                    { std::make_unique<ParameterAccess::ValueInterface> (
+                                        parameter, [&knobToShow] { return knobToShow.getValueText(); }) }),
         knob (knobToShow)
     {
     }
 
-    juce::String getHelp () const override { return knob.slider.getTooltip (); }
+    juce::String getHelp () const override { return knob.slider.getTooltip(); }
 
 private:
     Knob& knob;
 };
 } // namespace
 
-std::unique_ptr<juce::AccessibilityHandler> Knob::createAccessibilityHandler ()
+std::unique_ptr<juce::AccessibilityHandler> Knob::createAccessibilityHandler()
 {
     if (parameter == nullptr)
         return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::unspecified);
@@ -189,19 +189,19 @@ bool Knob::keyPressed (const juce::KeyPress& key)
     }
 
     // Not while the dial is being dragged: the drag's gesture is open.
-    return parameter != nullptr && ! slider.isMouseButtonDown () && ParameterAccess::applyKey (*parameter, key);
+    return parameter != nullptr && ! slider.isMouseButtonDown() && ParameterAccess::applyKey (*parameter, key);
 }
 
 void Knob::focusGained (FocusChangeType cause)
 {
     focusRing = cause == focusChangedByTabKey;
-    repaint ();
+    repaint();
 }
 
 void Knob::focusLost (FocusChangeType)
 {
     focusRing = false;
-    repaint ();
+    repaint();
 }
 
 void Knob::paint (juce::Graphics& g)
@@ -209,7 +209,7 @@ void Knob::paint (juce::Graphics& g)
     // Just outside the dial's square, clear of the caption and the value.
     if (focusRing)
     {
-        const auto ring = slider.getBounds ().toFloat ().expanded (2.0f);
+        const auto ring = slider.getBounds().toFloat().expanded (2.0f);
         g.setColour (Palette::accent);
         g.drawEllipse (ring.reduced (0.75f), 1.5f);
     }
@@ -217,6 +217,6 @@ void Knob::paint (juce::Graphics& g)
     g.setColour (labelColour);
     captionLine.draw (g);
 
-    g.setColour (Palette::text.withAlpha ((juce::uint8)0xe0));
+    g.setColour (Palette::text.withAlpha ((juce::uint8) 0xe0));
     valueLine.draw (g);
 }

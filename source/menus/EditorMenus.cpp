@@ -240,16 +240,24 @@ void EditorMenus::rememberFocus()
         if (overlay != nullptr && focused != nullptr && (focused == overlay || overlay->isParentOf (focused)))
             return;
 
+    // Once for a whole interaction (a menu, then what its item opens): what
+    // takes the keyboard on the way is not who held it.
+    focusRemembered = true;
     if (focused != nullptr && (focused == &editor || editor.isParentOf (focused)))
         focusBefore = focused;
     else
         focusBefore = nullptr;
 }
 
-void EditorMenus::restoreFocus()
+void EditorMenus::restoreFocus (bool overlayHadKeyboard)
 {
     if (auto* before = focusBefore.getComponent(); before != nullptr && before->isShowing())
         before->grabKeyboardFocus();
+    // An overlay took the window's keyboard; with no control to give it back
+    // to, the editor holds it, as when the host gives the window the keyboard.
+    else if (overlayHadKeyboard && editor.isShowing())
+        editor.grabKeyboardFocus();
+    focusRemembered = false;
 }
 
 void EditorMenus::giveKeyboardTo (juce::Component& overlay)
@@ -284,7 +292,7 @@ void EditorMenus::openValueField (const Control& control)
 {
     if (control.parameter == nullptr || control.component == nullptr)
         return;
-    if (focusBefore == nullptr)
+    if (! focusRemembered)
         rememberFocus();
     retire (std::move (field));
 
@@ -301,7 +309,7 @@ void EditorMenus::openValueField (const Control& control)
     auto close = [this]
     {
         retire (std::move (field));
-        restoreFocus();
+        restoreFocus (true);
     };
 
     field = std::make_unique<ValueField> (parameter->getName (64), parameter->getCurrentValueAsText(), take, close);
@@ -315,7 +323,7 @@ void EditorMenus::openValueField (const Control& control)
 
 void EditorMenus::openSaveDialog()
 {
-    if (focusBefore == nullptr)
+    if (! focusRemembered)
         rememberFocus();
     retire (std::move (dialog));
 
@@ -327,7 +335,7 @@ void EditorMenus::openSaveDialog()
                                            [this]
                                            {
                                                retire (std::move (dialog));
-                                               restoreFocus();
+                                               restoreFocus (true);
                                            });
     placeCentred (*dialog);
     const auto last = library.lastLoadedName();
@@ -339,14 +347,14 @@ void EditorMenus::openSaveDialog()
 
 void EditorMenus::showMessage (const juce::String& title, const juce::StringArray& lines)
 {
-    if (focusBefore == nullptr)
+    if (! focusRemembered)
         rememberFocus();
     retire (std::move (message));
     message = std::make_unique<MessagePanel> (title, lines,
                                               [this]
                                               {
                                                   retire (std::move (message));
-                                                  restoreFocus();
+                                                  restoreFocus (true);
                                               });
     placeCentred (*message);
     giveKeyboardTo (message->okButton());

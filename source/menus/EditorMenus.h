@@ -75,7 +75,7 @@ public:
 
 private:
     void rememberFocus ();
-    void restoreFocus ();
+    void restoreFocus (bool overlayHadKeyboard = false);
     void placeCentred (juce::Component& overlay);
     static void giveKeyboardTo (juce::Component& overlay);
     juce::PopupMenu::Options menuOptions (juce::Component& target,
@@ -91,6 +91,7 @@ private:
 
     juce::Component::SafePointer<juce::Component> focusBefore;
     bool menuOpen = false;
+    bool focusRemembered = false;
     std::unique_ptr<ValueField> field;
     std::unique_ptr<NameDialog> dialog;
     std::unique_ptr<MessagePanel> message;

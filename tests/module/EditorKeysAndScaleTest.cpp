@@ -100,6 +100,21 @@ TEST_F (EditorHost, keysFromTheXServerMoveParametersAsTheHostSeesThem)
     EXPECT_EQ (recorder->unpaired(), 0);
 }
 
+// Mouse work on a knob's dial leaves the keys where they went: the knob
+// takes none.
+TEST_F (EditorHost, aClickOnAKnobGivesItNoKeys)
+{
+    clickAt (490, 356); // the Rate dial
+    forgetEdits();
+    const auto editsBefore = recorder->edits();
+    press (XK_Up);
+    press (XK_Home);
+    EXPECT_EQ (recorder->edits(), editsBefore);
+    const auto rate = received ("rate", false);
+    EXPECT_LT (rate.value, 0.0) << "no value sent";
+    EXPECT_EQ (rate.gestures, 0);
+}
+
 // A host on a high-resolution display sets the content scale; the view then
 // reports its size scaled and draws at that resolution, not a 996 × 570
 // picture enlarged.

@@ -7,8 +7,13 @@
 
 #include <pluginterfaces/vst/ivstcontextmenu.h>
 
+#include "BufferStream.h"
+
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -236,6 +241,86 @@ TEST_F (EditorMenus, aHostWithoutAMenuGivesTheControlsOwnMenuAndATypedValueReach
     EXPECT_NEAR (reset.value, std::pow ((0.5 - 0.05) / 3.95, skew), 1.0e-4) << "Reset to default";
     EXPECT_EQ (reset.gestures, 1);
     EXPECT_EQ (recorder->unpaired(), 0);
+}
+
+// The component chunk of a .vstpreset file, found through its list of
+// chunks (all numbers little-endian): empty when there is none.
+std::vector<char> componentChunkOf (const std::vector<char>& file)
+{
+    auto number = [&file] (size_t at, size_t size)
+    {
+        uint64_t value = 0;
+        for (size_t i = 0; i < size && at + i < file.size(); ++i)
+            value |= uint64_t (uint8_t (file[at + i])) << (8 * i);
+        return value;
+    };
+    if (file.size() < 48 || std::string (file.data(), 4) != "VST3")
+        return {};
+    const auto list = number (40, 8);
+    if (list + 8 > file.size() || std::string (file.data() + list, 4) != "List")
+        return {};
+    for (uint64_t i = 0, count = number (list + 4, 4); i < count; ++i)
+    {
+        const auto entry = list + 8 + i * 20;
+        const auto offset = number (entry + 4, 8), size = number (entry + 12, 8);
+        if (entry + 20 <= file.size() && std::string (file.data() + entry, 4) == "Comp" && offset + size <= file.size())
+            return { file.begin() + long (offset), file.begin() + long (offset + size) };
+    }
+    return {};
+}
+
+// Save preset… in the editor's menu, a name typed, Return: the file lands
+// where VST3 hosts look, and another instance of the module loads it, as a
+// host's browser does, to the saved settings.
+TEST_F (EditorMenus, aPresetSavedInTheEditorLoadsIntoAnotherInstance)
+{
+    const auto home = std::filesystem::path (std::getenv ("HOME"));
+    const auto file = home / ".vst3/presets/Tamrow Audio/Ostrel Veruri/typed keys.vstpreset";
+    std::filesystem::remove (file);
+    openFor (false);
+    if (HasFatalFailure())
+        return;
+
+    rightClickAt (rateX, rateY);
+    ASSERT_TRUE (waitForMenuRequest());
+    press (XK_Down);
+    press (XK_Return);
+    frame->runFor (200ms);
+    type ("2.5");
+    press (XK_Return);
+
+    // The editor's menu: Save preset… is its fourth item.
+    clickAt (headerX, headerY);
+    press (XK_F10, true);
+    for (int i = 0; i < 4; ++i)
+        press (XK_Down);
+    press (XK_Return);
+    frame->runFor (200ms);
+    type ("typed");
+    press (XK_space);
+    type ("keys");
+    press (XK_Return);
+    frame->runFor (300ms);
+
+    std::ifstream in (file, std::ios::binary);
+    std::string found;
+    if (std::filesystem::is_directory (file.parent_path()))
+        for (const auto& entry : std::filesystem::directory_iterator (file.parent_path()))
+            found += entry.path().filename().string() + "; ";
+    ASSERT_TRUE (in.good()) << file << " (the folder holds: " << found << ")";
+    const std::vector<char> bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    const auto component = componentChunkOf (bytes);
+    ASSERT_FALSE (component.empty());
+
+    HostedModule other;
+    ASSERT_EQ (other.load (OSTREL_VST3_MODULE), "");
+    module_host::BufferStream forComponent (component), forController (component);
+    ASSERT_EQ (other.component->setState (&forComponent), kResultOk);
+    other.controller->setComponentState (&forController);
+    const auto skew = std::log (0.5) / std::log ((0.7 - 0.05) / 3.95);
+    EXPECT_NEAR (other.controller->getParamNormalized (vstId ("rate")), std::pow ((2.5 - 0.05) / 3.95, skew), 1.0e-4);
+    EXPECT_NEAR (other.controller->getParamNormalized (vstId ("depth")), 0.5, 1.0e-6);
+    std::filesystem::remove (file);
 }
 
 // The framework as installed wraps a null menu and calls through it: the
