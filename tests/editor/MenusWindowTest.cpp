@@ -111,6 +111,14 @@ TEST_F (ShownMenusFixture, theKeyboardGoesBackToTheControlThatHeldIt)
 
     menus().openSaveDialog();
     EXPECT_TRUE (menus().nameDialog()->nameField().hasKeyboardFocus (false));
+    // Tab walks the dialog: the field, Save, Cancel (through the window, as keys come).
+    ASSERT_NE (editor->getPeer(), nullptr);
+    editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+    auto* onButton = dynamic_cast<juce::TextButton*> (juce::Component::getCurrentlyFocusedComponent());
+    ASSERT_NE (onButton, nullptr);
+    EXPECT_EQ (onButton->getButtonText(), "Save");
+    EXPECT_TRUE (menus().nameDialog()->isParentOf (onButton));
+    menus().nameDialog()->nameField().grabKeyboardFocus();
     menus().nameDialog()->nameField().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_TRUE (knob.hasKeyboardFocus (false));
     editor->removeFromDesktop();
