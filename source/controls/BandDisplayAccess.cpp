@@ -46,7 +46,7 @@ std::unique_ptr<juce::AccessibilityHandler> BandDisplay::Element::createAccessib
 
 bool BandDisplay::Element::keyPressed (const juce::KeyPress& key)
 {
-    if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0) && display.onElementMenu)
+    if (ParameterAccess::isMenuKey (key) && display.onElementMenu)
     {
         display.onElementMenu (index, std::nullopt);
         return true;

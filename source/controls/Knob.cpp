@@ -182,7 +182,7 @@ std::unique_ptr<juce::AccessibilityHandler> Knob::createAccessibilityHandler()
 
 bool Knob::keyPressed (const juce::KeyPress& key)
 {
-    if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0) && onMenuRequest)
+    if (ParameterAccess::isMenuKey (key) && onMenuRequest)
     {
         onMenuRequest (std::nullopt);
         return true;

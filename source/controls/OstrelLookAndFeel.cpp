@@ -1,4 +1,5 @@
 #include "controls/OstrelLookAndFeel.h"
+#include "controls/PromptField.h"
 
 #include "editor/Palette.h"
 #include "editor/Typography.h"
@@ -168,7 +169,7 @@ void OstrelLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, 
 void OstrelLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
     // A field holding text the plug-in refused says so in its outline.
-    const auto refused = (bool)editor.getProperties ()["refused"];
+    const auto refused = PromptField::isRefused (editor);
     const auto colour = refused ? Palette::warning
                                 : editor.findColour (editor.hasKeyboardFocus (true) ? juce::TextEditor::focusedOutlineColourId
                                                                                     : juce::TextEditor::outlineColourId);

@@ -24,6 +24,12 @@ void setAsGesture (juce::RangedAudioParameter& parameter, float normalised);
 // on to the host.
 std::optional<float> valueForKey (const juce::RangedAudioParameter& parameter, const juce::KeyPress& key);
 
+// Shift+F10, which asks for the menu of whatever holds the keyboard.
+inline bool isMenuKey (const juce::KeyPress& key)
+{
+    return key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0);
+}
+
 // Applies a key to the parameter; false when the key is not one of those.
 bool applyKey (juce::RangedAudioParameter& parameter, const juce::KeyPress& key, const Constraint& constraint = {});
 

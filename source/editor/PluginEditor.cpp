@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "controls/ParameterAccess.h"
 #include "dsp/engine/BandSpecs.h"
 #include "editor/EditorPainting.h"
 #include "editor/Palette.h"
@@ -51,7 +52,7 @@ OstrelVeruriEditor::OstrelVeruriEditor (OstrelVeruriProcessor& processorToEdit) 
     bloomKnob (processorToEdit.apvts, ParamIDs::bloom, "Amount", true, Palette::bloom), bloomButton ("On"),
     versionTag (Palette::textDim, Palette::textBright, Typography::makeFont (8.0f, Typography::regular, 0.08f)),
     bandAmountGroup (bandAmountTitle), motionGroup (motionTitle), bloomGroup (bloomTitle),
-    menus (*this, processorToEdit, { [this] { return zoom; }, [this] (float z) { setZoom (z); } })
+    menus (*this, processorToEdit)
 {
     // The background gradient covers every pixel, so nothing beneath the
     // editor needs painting.
@@ -138,10 +139,8 @@ OstrelVeruriEditor::OstrelVeruriEditor (OstrelVeruriProcessor& processorToEdit) 
 
     // The menus: a control's own on the knobs and the band display's
     // elements, the editor's everywhere else.
-    for (auto& knob : bandKnobs)
-        knob->onMenuRequest = [this, k = knob.get ()] (auto position) { menus.showControlMenu (controlOf (*k), position); };
-    for (auto* knob :
-         { &rateKnob, &depthKnob, &spreadKnob, &swirlKnob, &lushKnob, &widthKnob, &mixKnob, &outputKnob, &bloomKnob })
+    for (auto* knob : { bandKnobs[0].get (), bandKnobs[1].get (), bandKnobs[2].get (), bandKnobs[3].get (), &rateKnob,
+                        &depthKnob, &spreadKnob, &swirlKnob, &lushKnob, &widthKnob, &mixKnob, &outputKnob, &bloomKnob })
         knob->onMenuRequest = [this, knob] (auto position) { menus.showControlMenu (controlOf (*knob), position); };
     bandDisplay.onElementMenu = [this] (int index, auto position)
     { menus.showControlMenu (controlOfElement (index), position); };
@@ -412,7 +411,7 @@ bool OstrelVeruriEditor::keyPressed (const juce::KeyPress& key)
     if (! hasKeyboardFocus (false))
         return false;
 
-    if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
+    if (ParameterAccess::isMenuKey (key))
     {
         menus.showEditorMenu (std::nullopt);
         return true;

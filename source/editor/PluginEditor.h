@@ -48,6 +48,9 @@ public:
     void setZoom (float newZoom);
 
     EditorMenus& getMenus () noexcept { return menus; }
+    // What a knob's or a band display element's menu acts on.
+    EditorMenus::Control controlOf (Knob& knob);
+    EditorMenus::Control controlOfElement (int elementIndex);
 
     // The Bloom switch shows a focus ring while its focus came from the Tab key.
     bool showsBloomSwitchFocusRing () const noexcept { return bloomButton.showsFocusRing (); }
@@ -141,8 +144,6 @@ private:
     float meterStrokeScale = 0.0f;
     std::array<Typography::TextLine, 4> rangeCaptionLines;
 
-    EditorMenus::Control controlOf (Knob& knob);
-    EditorMenus::Control controlOfElement (int elementIndex);
     void applyScale ();
 
     float hostScale = 1.0f;

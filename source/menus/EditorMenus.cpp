@@ -1,6 +1,7 @@
 #include "menus/EditorMenus.h"
 
 #include "dsp/engine/EngineKernels.h"
+#include "editor/PluginEditor.h"
 #include "editor/ZoomSetting.h"
 #include "presets/ParameterSnapshot.h"
 #include "processor/PluginProcessor.h"
@@ -14,10 +15,9 @@ juce::String zoomText (float zoom)
 }
 } // namespace
 
-EditorMenus::EditorMenus (juce::AudioProcessorEditor& editorToServe, OstrelVeruriProcessor& processorToServe,
-                          Zoom zoomToUse) :
-    openInSystem ([] (const juce::File& file) { return file.startAsProcess(); }),
-    editor (editorToServe), processor (processorToServe), zoom (std::move (zoomToUse))
+EditorMenus::EditorMenus (OstrelVeruriEditor& editorToServe, OstrelVeruriProcessor& processorToServe) :
+    openInSystem ([] (const juce::File& file) { return file.startAsProcess(); }), editor (editorToServe),
+    processor (processorToServe)
 {
 }
 
@@ -86,10 +86,17 @@ juce::PopupMenu EditorMenus::makePresetsMenu()
     const auto& presets = library.refresh();
     const auto ticked = library.matchingPreset();
 
-    juce::PopupMenu menu;
-    juce::PopupMenu category;
+    // The factory presets come first, in category order: one submenu per run
+    // of a category; then, after a line, the user's.
+    juce::PopupMenu menu, category;
     juce::String categoryName;
-    bool anyUser = false;
+    auto closeCategory = [&]
+    {
+        if (categoryName.isNotEmpty())
+            menu.addSubMenu (categoryName, category);
+        category = {};
+        categoryName = {};
+    };
 
     for (size_t i = 0; i < presets.size(); ++i)
     {
@@ -98,30 +105,24 @@ juce::PopupMenu EditorMenus::makePresetsMenu()
         juce::PopupMenu::Item item (preset.name);
         item.setTicked (index == ticked).setAction ([this, index] { processor.presetLibrary.load (index); });
 
-        if (preset.isFactory)
+        if (! preset.isFactory)
         {
-            if (preset.category != categoryName && categoryName.isNotEmpty())
+            if (i == 0 || presets[i - 1].isFactory)
             {
-                menu.addSubMenu (categoryName, category);
-                category = {};
+                closeCategory();
+                menu.addSeparator();
             }
-            categoryName = preset.category;
-            category.addItem (std::move (item));
+            menu.addItem (std::move (item));
             continue;
         }
-
-        if (categoryName.isNotEmpty())
+        if (preset.category != categoryName)
         {
-            menu.addSubMenu (categoryName, category);
-            categoryName = {};
+            closeCategory();
+            categoryName = preset.category;
         }
-        if (! anyUser)
-            menu.addSeparator();
-        anyUser = true;
-        menu.addItem (std::move (item));
+        category.addItem (std::move (item));
     }
-    if (categoryName.isNotEmpty())
-        menu.addSubMenu (categoryName, category);
+    closeCategory();
     return menu;
 }
 
@@ -169,14 +170,9 @@ juce::PopupMenu EditorMenus::makeEditorMenu()
     menu.addSeparator();
 
     juce::PopupMenu zoomMenu;
-    const auto current = zoom.get ? zoom.get() : 1.0f;
     for (const auto choice : ZoomSetting::choices)
-        zoomMenu.addItem (zoomText (choice), true, choice == current,
-                          [this, choice]
-                          {
-                              if (zoom.set)
-                                  zoom.set (choice);
-                          });
+        zoomMenu.addItem (zoomText (choice), true, choice == editor.getZoom(),
+                          [this, choice] { editor.setZoom (choice); });
     menu.addSubMenu ("Zoom", zoomMenu);
     menu.addSeparator();
 
@@ -297,7 +293,7 @@ void EditorMenus::openValueField (const Control& control)
     retire (std::move (field));
 
     auto* parameter = control.parameter;
-    const auto* info = TypedValue::infoFor (parameter->getParameterID());
+    const auto* info = findParameterInfo (parameter->getParameterID());
     auto take = [parameter, info, limit = control.limit] (const juce::String& text)
     {
         const auto value = info != nullptr ? TypedValue::parseClamped (*info, text) : std::nullopt;

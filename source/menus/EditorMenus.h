@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class OstrelVeruriEditor;
 class OstrelVeruriProcessor;
 
 // The editor's two context menus and what they open: a control's menu (typed
@@ -21,13 +22,7 @@ class OstrelVeruriProcessor;
 class EditorMenus
 {
 public:
-    struct Zoom
-    {
-        std::function<float()> get;
-        std::function<void (float)> set;
-    };
-
-    EditorMenus (juce::AudioProcessorEditor& editor, OstrelVeruriProcessor& processor, Zoom zoom);
+    EditorMenus (OstrelVeruriEditor& editor, OstrelVeruriProcessor& processor);
     ~EditorMenus();
 
     // What a control's menu acts on: its parameter, the component it is seen
@@ -85,9 +80,8 @@ private:
     juce::PopupMenu makePresetsMenu ();
     juce::PopupMenu guarded (juce::PopupMenu menu) const;
 
-    juce::AudioProcessorEditor& editor;
+    OstrelVeruriEditor& editor;
     OstrelVeruriProcessor& processor;
-    Zoom zoom;
 
     juce::Component::SafePointer<juce::Component> focusBefore;
     bool menuOpen = false;

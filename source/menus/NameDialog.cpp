@@ -24,14 +24,12 @@ NameDialog::NameDialog (Library libraryToUse, std::function<void()> close) :
     field.setTitle ("Preset name");
     field.setFont (Typography::makeFont (13.0f, Typography::regular, 0.0f));
     field.setIndents (6, 5);
-    field.setEscapeAndReturnKeysConsumed (true);
     field.onReturn = [this] { submit(); };
     field.onEscape = [this] { cancel(); };
     field.onTextChange = [this]
     {
         askingToReplace = false;
         saveButton.setButtonText ("Save");
-        field.getProperties().set ("refused", false);
         showMessage ({}, false);
     };
     addAndMakeVisible (field);
@@ -48,21 +46,6 @@ NameDialog::NameDialog (Library libraryToUse, std::function<void()> close) :
     cancelButton.setExplicitFocusOrder (3);
 
     setSize (width, height);
-}
-
-bool NameDialog::NameField::keyPressed (const juce::KeyPress& key)
-{
-    if (key == juce::KeyPress::returnKey && onReturn)
-    {
-        onReturn();
-        return true;
-    }
-    if (key == juce::KeyPress::escapeKey && onEscape)
-    {
-        onEscape();
-        return true;
-    }
-    return juce::TextEditor::keyPressed (key);
 }
 
 void NameDialog::showMessage (const juce::String& text, bool isWarning)
@@ -82,9 +65,7 @@ void NameDialog::submit()
 
     if (const auto problem = library.problemWith (name); problem.isNotEmpty())
     {
-        field.getProperties().set ("refused", true);
-        field.repaint();
-        field.selectAll();
+        field.markRefused();
         showMessage (problem, true);
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/PromptField.h"
 
 #include <functional>
 
@@ -29,15 +29,7 @@ public:
     void submit ();
     void cancel ();
 
-    // The name field; Return and Escape act at once.
-    class NameField final : public juce::TextEditor
-    {
-    public:
-        std::function<void()> onReturn, onEscape;
-        bool keyPressed (const juce::KeyPress& key) override;
-    };
-
-    NameField& nameField () noexcept { return field; }
+    PromptField& nameField () noexcept { return field; }
     const juce::String& message () const noexcept { return messageText; }
     bool isAskingToReplace () const noexcept { return askingToReplace; }
 
@@ -49,7 +41,7 @@ private:
 
     Library library;
     std::function<void()> closeDialog;
-    NameField field;
+    PromptField field;
     juce::TextButton saveButton{ "Save" };
     juce::TextButton cancelButton{ "Cancel" };
     juce::String messageText;

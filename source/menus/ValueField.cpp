@@ -4,8 +4,8 @@
 
 ValueField::ValueField (const juce::String& parameterName, const juce::String& shownValue,
                         std::function<bool (const juce::String&)> take, std::function<void()> close) :
-    juce::TextEditor ("value"),
-    takeText (std::move (take)), closeField (std::move (close))
+    takeText (std::move (take)),
+    closeField (std::move (close))
 {
     setTitle ("Value of " + parameterName);
     setDescription ("Type a value and press Return; Escape leaves it as it was.");
@@ -13,39 +13,12 @@ ValueField::ValueField (const juce::String& parameterName, const juce::String& s
     setJustification (juce::Justification::centred);
     setIndents (4, 3);
     setSelectAllWhenFocused (true);
-    setEscapeAndReturnKeysConsumed (true);
     setText (shownValue, false);
     selectAll();
 
+    onReturn = [this] { submit(); };
+    onEscape = [this] { finish(); };
     onFocusLost = [this] { finish(); };
-    onTextChange = [this]
-    {
-        if (isRefused())
-        {
-            getProperties().set ("refused", false);
-            repaint();
-        }
-    };
-}
-
-bool ValueField::keyPressed (const juce::KeyPress& key)
-{
-    if (key == juce::KeyPress::returnKey)
-    {
-        submit();
-        return true;
-    }
-    if (key == juce::KeyPress::escapeKey)
-    {
-        finish();
-        return true;
-    }
-    return juce::TextEditor::keyPressed (key);
-}
-
-bool ValueField::isRefused() const
-{
-    return (bool) getProperties()["refused"];
 }
 
 void ValueField::submit()
@@ -54,14 +27,9 @@ void ValueField::submit()
         return;
 
     if (takeText (getText()))
-    {
         finish();
-        return;
-    }
-
-    getProperties().set ("refused", true);
-    selectAll();
-    repaint();
+    else
+        markRefused();
 }
 
 void ValueField::finish()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/PromptField.h"
 
 #include <functional>
 
@@ -9,17 +9,11 @@
 // no value the field stays, outlined in the warning colour with its text
 // selected; else it closes. Escape, or the field losing the keyboard, closes
 // it with nothing changed.
-class ValueField final : public juce::TextEditor
+class ValueField final : public PromptField
 {
 public:
     ValueField (const juce::String& parameterName, const juce::String& shownValue,
                 std::function<bool (const juce::String& text)> take, std::function<void()> close);
-
-    bool isRefused () const;
-
-    // Return and Escape act at once, not through a posted message, so the
-    // value is set before any other event reaches the plug-in.
-    bool keyPressed (const juce::KeyPress& key) override;
 
 private:
     void submit ();

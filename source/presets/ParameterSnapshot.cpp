@@ -129,7 +129,7 @@ PasteResult applySettingsText (juce::AudioProcessorValueTreeState& state, const 
         if (! line.containsChar ('='))
             continue;
         const auto id = line.upToFirstOccurrenceOf ("=", false, false).trim().toLowerCase();
-        const auto* info = TypedValue::infoFor (id);
+        const auto* info = findParameterInfo (id);
         if (info == nullptr)
             continue;
         const auto value = TypedValue::parseClamped (*info, line.fromFirstOccurrenceOf ("=", false, false));

@@ -2,6 +2,14 @@
 
 #include <cmath>
 
+const ParameterInfo* findParameterInfo (const juce::String& identifier)
+{
+    for (const auto& info : parameterTable)
+        if (identifier == info.id)
+            return &info;
+    return nullptr;
+}
+
 juce::NormalisableRange<float> makeParameterRange (const ParameterInfo& info)
 {
     juce::NormalisableRange<float> range (info.minimum, info.maximum);

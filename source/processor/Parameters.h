@@ -75,6 +75,9 @@ inline constexpr std::array<ParameterInfo, 17> parameterTable { {
     { ParamIDs::amtAir, "Air Amount", ParameterText::percent, 0.0f, 1.0f, ParameterSkew::linear, 0.8f },
 } };
 
+// The table's entry for an identifier, or null.
+const ParameterInfo* findParameterInfo (const juce::String& identifier);
+
 // The range of a float parameter, skew included.
 juce::NormalisableRange<float> makeParameterRange (const ParameterInfo& info);
 

@@ -81,12 +81,4 @@ std::optional<float> parseClamped (const ParameterInfo& parameter, const juce::S
         return juce::jlimit (parameter.minimum, parameter.maximum, *value);
     return std::nullopt;
 }
-
-const ParameterInfo* infoFor (const juce::String& parameterID)
-{
-    for (const auto& info : parameterTable)
-        if (parameterID == info.id)
-            return &info;
-    return nullptr;
-}
 } // namespace TypedValue

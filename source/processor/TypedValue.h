@@ -16,7 +16,4 @@ std::optional<float> parse (const ParameterInfo& parameter, const juce::String& 
 
 // The same, clamped into the parameter's range.
 std::optional<float> parseClamped (const ParameterInfo& parameter, const juce::String& text);
-
-// The table entry of a parameter identifier, or null.
-const ParameterInfo* infoFor (const juce::String& parameterID);
 } // namespace TypedValue

@@ -72,9 +72,8 @@ struct KnobFixture : ::testing::Test
 
 const ParameterInfo& infoFor (const char* id)
 {
-    for (const auto& info : parameterTable)
-        if (juce::String (info.id) == id)
-            return info;
+    if (const auto* info = findParameterInfo (id))
+        return *info;
     throw std::runtime_error ("no such parameter");
 }
 

@@ -117,18 +117,9 @@ struct MenusFixture : ::testing::Test
 
     BandDisplay& display () { return *all<BandDisplay>().front(); }
 
-    EditorMenus::Control knobControl (const char* id)
-    {
-        auto& knob = knobFor (id);
-        return { knob.getParameter(), &knob, knob.valueTextArea(), {} };
-    }
-
-    EditorMenus::Control elementControl (int index)
-    {
-        auto& d = display();
-        return { d.elementParameter (index), &d.element (index), d.element (index).getLocalBounds(),
-                 [&d, index] (float v) { return d.limitElementValue (index, v); } };
-    }
+    // As the editor hands them to its menus.
+    EditorMenus::Control knobControl (const char* id) { return editor->controlOf (knobFor (id)); }
+    EditorMenus::Control elementControl (int index) { return editor->controlOfElement (index); }
 
     // The value field of a control, typed into and confirmed with Return.
     ValueField& type (const EditorMenus::Control& control, const juce::String& text)

@@ -6,7 +6,7 @@ namespace
 {
 const ParameterInfo& info (const char* id)
 {
-    return *TypedValue::infoFor (id);
+    return *findParameterInfo (id);
 }
 
 struct Typed

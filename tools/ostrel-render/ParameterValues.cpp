@@ -23,15 +23,6 @@ std::optional<double> parseNumber (const juce::String& text)
     return value;
 }
 
-const ParameterInfo* findParameterInfo (const juce::String& identifier)
-{
-    for (const auto& info : parameterTable)
-        if (identifier == info.id)
-            return &info;
-
-    return nullptr;
-}
-
 juce::String identifierOf (juce::AudioPluginInstance& plugin, int parameterIndex)
 {
     if (auto* parameter = plugin.getHostedParameter (parameterIndex))

@@ -11,8 +11,6 @@ struct ParameterInfo;
 // The whole text as one finite number, or nothing.
 std::optional<double> parseNumber (const juce::String& text);
 
-const ParameterInfo* findParameterInfo (const juce::String& identifier);
-
 // The identifier of the table entry a hosted parameter stands for, or empty.
 juce::String identifierOf (juce::AudioPluginInstance& plugin, int parameterIndex);
 

@@ -202,25 +202,24 @@ void workTheMenus (HWND hostWindow, IPlugView& view, Vst::IEditController& contr
     pumpMessages (300);
     std::printf ("Menus.TypedRate=%.4f\n", controller.getParamNormalized (rate));
 
-    // The editor's menu where no control is: Zoom is its ninth item, 150 % the fourth in it.
-    rightClick (plugin, 300, 20);
-    key (plugin, VK_DOWN, 9);
-    key (plugin, VK_RIGHT);
-    key (plugin, VK_DOWN, 3);
-    key (plugin, VK_RETURN);
-    pumpMessages (600);
+    // The editor's menu where no control is: Zoom is its ninth item, 75 % the first in it.
+    auto chooseZoom = [plugin] (int stepsAbove75)
+    {
+        rightClick (plugin, 300, 20);
+        key (plugin, VK_DOWN, 9);
+        key (plugin, VK_RIGHT);
+        key (plugin, VK_DOWN, stepsAbove75);
+        key (plugin, VK_RETURN);
+        pumpMessages (600);
+    };
+    chooseZoom (3); // 150 %
     ViewRect zoomed{};
     view.getSize (&zoomed);
     std::printf ("Menus.Resized=%dx%d\nMenus.Zoomed=%dx%d\n", frame.lastWidth, frame.lastHeight,
                  zoomed.right - zoomed.left, zoomed.bottom - zoomed.top);
 
     // Back to 100 % (the zoom is remembered for every editor), then a preset saved by name.
-    rightClick (plugin, 300, 20);
-    key (plugin, VK_DOWN, 9);
-    key (plugin, VK_RIGHT);
-    key (plugin, VK_DOWN, 1);
-    key (plugin, VK_RETURN);
-    pumpMessages (600);
+    chooseZoom (1);
 
     rightClick (plugin, 300, 20);
     key (plugin, VK_DOWN, 4);
