@@ -10,6 +10,7 @@
 #include "common/XTestInput.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -84,10 +85,36 @@ public:
     }
 
     // A click in the editor's header, then the keyboard for its window.
-    void focusEditor ()
+    // The host's idle calls until the condition holds, for at most ten
+    // seconds: a loaded machine maps and focuses windows late.
+    bool runUntil (const std::function<bool()>& condition)
     {
-        fakeClickAndFocus (display, reinterpret_cast<Window> (widget), 300, 20);
+        for (int turn = 0; turn < 500 && ! condition(); ++turn)
+            runFor (std::chrono::milliseconds (20));
+        return condition();
+    }
+
+    // The editor's window on the screen, then a click in its header and the
+    // keyboard for it.
+    bool focusEditor ()
+    {
+        const auto window = reinterpret_cast<Window> (widget);
+        const auto shown = runUntil ([&]
+                                     {
+                                         XWindowAttributes attributes{};
+                                         return XGetWindowAttributes (display, window, &attributes) != 0
+                                                && attributes.map_state == IsViewable;
+                                     });
+        fakeClickAndFocus (display, window, 300, 20);
+        const auto focused = runUntil ([&]
+                                       {
+                                           Window focus = 0;
+                                           int revert = 0;
+                                           XGetInputFocus (display, &focus, &revert);
+                                           return focus == window;
+                                       });
         runFor (std::chrono::milliseconds (200));
+        return shown && focused;
     }
 
     std::vector<std::pair<int, int>> requestedSizes;
@@ -127,7 +154,7 @@ TEST (Lv2Ui, aZoomChosenInTheEditorReachesTheHostAsAResize)
     EXPECT_EQ (host.requestedSizes.back(), std::make_pair (996, 570));
 
     // The editor's menu from the keyboard: Zoom is its ninth item, 125 % the third in it.
-    host.focusEditor();
+    ASSERT_TRUE (host.focusEditor());
     host.press (XK_F10, true);
     for (int i = 0; i < 9; ++i)
         host.press (XK_Down);
@@ -135,8 +162,6 @@ TEST (Lv2Ui, aZoomChosenInTheEditorReachesTheHostAsAResize)
     host.press (XK_Down);
     host.press (XK_Down);
     host.press (XK_Return);
-    host.runFor (std::chrono::milliseconds (500));
-
-    ASSERT_FALSE (host.requestedSizes.empty());
+    host.runUntil ([&] { return host.requestedSizes.back() == std::make_pair (1245, 713); });
     EXPECT_EQ (host.requestedSizes.back(), std::make_pair (1245, 713));
 }
