@@ -24,6 +24,7 @@ add_library(ostrel_highway STATIC
     "${OSTREL_HIGHWAY_SOURCE}/hwy/per_target.cc")
 target_include_directories(ostrel_highway SYSTEM PUBLIC "${OSTREL_HIGHWAY_SOURCE}")
 set_target_properties(ostrel_highway PROPERTIES POSITION_INDEPENDENT_CODE ON)
+ostrel_hide_symbols(ostrel_highway)
 
 # Which instruction sets the kernels are compiled for is the engine's
 # choice (source/dsp/engine/EngineKernels.cpp). The SSE4 set asks only for
