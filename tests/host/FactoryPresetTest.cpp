@@ -108,11 +108,12 @@ TEST (FactoryBankTable, refusesAFaultyTableNamingTheLine)
     EXPECT_EQ (parseFactoryBank (header + "\n" + defaults).presets.size(), 1u);
 }
 
-TEST (FactoryBankTable, isWhatTheReadmeDescribes)
+TEST (FactoryBankTable, isWhatThePresetPageDescribes)
 {
-    // "- **Slow Swirl** (Movement): a deep, very slow sweep, ..." under "## Factory presets".
-    const auto readme = juce::File (OSTREL_README).loadFileAsString();
-    const auto section = readme.fromFirstOccurrenceOf ("## Factory presets\n", false, false)
+    // "- **Slow Swirl** (Movement): a deep, very slow sweep, ..." under "## Factory presets"
+    // in docs/parameters-and-presets.md.
+    const auto page = juce::File (OSTREL_PRESET_DESCRIPTIONS).loadFileAsString();
+    const auto section = page.fromFirstOccurrenceOf ("## Factory presets\n", false, false)
                              .upToFirstOccurrenceOf ("\n## ", false, false);
     std::set<std::pair<juce::String, juce::String>> described, table;
     for (const auto& line : juce::StringArray::fromLines (section))

@@ -1,7 +1,8 @@
 """What the product says about itself: its parameters as a host sees them
 (ostrel-render --info), its factory presets (--list-presets), what its editor
 shows and announces (ostrel-editor-facts), and the presets' one-line
-descriptions from the README, the one place they are written."""
+descriptions from docs/parameters-and-presets.md, the one place they are
+written."""
 import json
 import re
 import subprocess
@@ -51,10 +52,11 @@ def factory_presets(render_tool, plugin):
     return presets
 
 
-def preset_descriptions(readme_path):
-    """{name: (category, line)} from the README's "- **Name** (Category): line." list."""
-    with open(readme_path, encoding="utf-8") as readme:
-        text = readme.read()
+def preset_descriptions(page_path):
+    """{name: (category, line)} from the page's "- **Name** (Category): line." list
+    under "## Factory presets"."""
+    with open(page_path, encoding="utf-8") as page:
+        text = page.read()
     section = text.split("## Factory presets\n", 1)[1].split("\n## ", 1)[0]
     return {name: (category, line.strip())
             for name, category, line in re.findall(r"^- \*\*(.+?)\*\* \((.+?)\): (.+)$", section, re.MULTILINE)}

@@ -32,6 +32,7 @@ from renders import Renderer, RenderError  # noqa: E402
 VST3_FOLDER = "source/OstrelVeruri_artefacts/Release/VST3"
 SOURCE = os.path.join(ROOT, "docs", "manual", "manual.md")
 STYLE = os.path.join(ROOT, "docs", "manual", "manual.css")
+PRESET_DESCRIPTIONS = os.path.join("docs", "parameters-and-presets.md")  # under ROOT
 
 
 class ManualError(RuntimeError):
@@ -191,7 +192,7 @@ class Source:
                 if preset_category != category:
                     continue
                 if name not in self.descriptions:
-                    raise ManualError(f"the factory preset '{name}' has no description in the README")
+                    raise ManualError(f"the factory preset '{name}' has no description in {PRESET_DESCRIPTIONS}")
                 lines.append(f"- **{name}**: {self.descriptions[name][1]}")
             lines.append("")
         return "\n".join(lines)
@@ -258,7 +259,7 @@ def main():
     plugin = os.path.join(folder, bundles[0])
     identity, parameters = facts.plugin_info(render_tool, plugin)
     presets = facts.factory_presets(render_tool, plugin)
-    descriptions = facts.preset_descriptions(os.path.join(ROOT, "README.md"))
+    descriptions = facts.preset_descriptions(os.path.join(ROOT, PRESET_DESCRIPTIONS))
     editor = facts.editor_facts(facts_tool, os.path.join(data, "editor.json"))
     write_json(os.path.join(data, "plugin.json"), {"identity": identity, "parameters": parameters,
                                                     "presets": presets})
