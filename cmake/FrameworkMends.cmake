@@ -8,9 +8,34 @@ set(OSTREL_MENDS_ROOT "${CMAKE_BINARY_DIR}/framework-mends")
 
 # Applies one replacement to `contents_var`. `mended_var` is set when the
 # replacement was made; an installed file that already holds the mended text
-# is reported and left alone.
+# is reported and left alone. The texts are written with plain line breaks
+# and take the file's own (the framework's wrappers end lines with CR LF).
+# With a further argument the faulty text is a region: from `faulty` through
+# the first `through` after it, so a long stretch is named by its two ends.
 function(_ostrel_apply_mend contents_var mended_var file what faulty fixed)
+    string(FIND "${${contents_var}}" "\r\n" crlf_at)
+    if(NOT crlf_at EQUAL -1)
+        string(REPLACE "\r\n" "\n" faulty "${faulty}")
+        string(REPLACE "\n" "\r\n" faulty "${faulty}")
+        string(REPLACE "\r\n" "\n" fixed "${fixed}")
+        string(REPLACE "\n" "\r\n" fixed "${fixed}")
+    endif()
+
     string(FIND "${${contents_var}}" "${faulty}" faulty_at)
+    if(ARGC GREATER 6 AND NOT faulty_at EQUAL -1)
+        set(through "${ARGV6}")
+        if(NOT crlf_at EQUAL -1)
+            string(REPLACE "\n" "\r\n" through "${through}")
+        endif()
+        string(SUBSTRING "${${contents_var}}" ${faulty_at} -1 region)
+        string(FIND "${region}" "${through}" through_at)
+        if(through_at EQUAL -1)
+            message(FATAL_ERROR "Framework mend '${what}': ${file} has the region's start but not its end")
+        endif()
+        string(LENGTH "${through}" through_length)
+        math(EXPR region_length "${through_at} + ${through_length}")
+        string(SUBSTRING "${region}" 0 ${region_length} faulty)
+    endif()
 
     if(faulty_at EQUAL -1)
         string(FIND "${${contents_var}}" "${fixed}" fixed_at)
@@ -62,7 +87,8 @@ endfunction()
 # so the target compiles a copy of the format's source beside the mended
 # wrapper instead of the installed one. Each further argument names a mend:
 # the variables <name>_WHAT, <name>_FAULTY and <name>_MENDED hold its title
-# and texts (code holds semicolons, which a CMake list would split).
+# and texts (code holds semicolons, which a CMake list would split), and
+# <name>_THROUGH, where defined, the end of a faulty region.
 function(ostrel_mend_plugin_wrapper wrapper_target format wrapper_file)
     set(client "juce_audio_plugin_client")
     set(source_relative "${client}/juce_audio_plugin_client_${format}.cpp")
@@ -72,7 +98,13 @@ function(ostrel_mend_plugin_wrapper wrapper_target format wrapper_file)
 
     set(any_mended FALSE)
     foreach(mend IN LISTS ARGN)
-        _ostrel_apply_mend(contents mended "${wrapper_relative}" "${${mend}_WHAT}" "${${mend}_FAULTY}" "${${mend}_MENDED}")
+        if(DEFINED ${mend}_THROUGH)
+            _ostrel_apply_mend(contents mended "${wrapper_relative}" "${${mend}_WHAT}" "${${mend}_FAULTY}"
+                "${${mend}_MENDED}" "${${mend}_THROUGH}")
+        else()
+            _ostrel_apply_mend(contents mended "${wrapper_relative}" "${${mend}_WHAT}" "${${mend}_FAULTY}"
+                "${${mend}_MENDED}")
+        endif()
         if(mended)
             set(any_mended TRUE)
         endif()
@@ -261,6 +293,239 @@ set(OSTREL_LV2_UI_KEEP_SIZE_MENDED [=[
             if (editor->isResizable())
                 editor->setBoundsConstrained ({ localArea.getWidth(), localArea.getHeight() });]=])
 
+# The plug-in's LV2 description (dsp.ttl, written by the wrapper at build
+# time) named the vendor's homepage and e-mail as `<>` when the vendor has
+# none, which resolves to the file itself: hosts showed a file path as the
+# author's page and address. A link is written only where there is one, the
+# address as a mailto: link.
+set(OSTREL_LV2_MAINTAINER_WHAT "LV2 maintainer links only where the vendor has them")
+set(OSTREL_LV2_MAINTAINER_FAULTY [=[
+              "\t\tfoaf:homepage <" JucePlugin_ManufacturerWebsite "> ;\n"
+              "\t\tfoaf:mbox <" JucePlugin_ManufacturerEmail "> ;\n"]=])
+set(OSTREL_LV2_MAINTAINER_MENDED [=[
+              // Mended: an empty link named this file.
+              << (sizeof (JucePlugin_ManufacturerWebsite) > 1 ? "\t\tfoaf:homepage <" JucePlugin_ManufacturerWebsite "> ;\n" : "")
+              << (sizeof (JucePlugin_ManufacturerEmail) > 1 ? "\t\tfoaf:mbox <mailto:" JucePlugin_ManufacturerEmail "> ;\n" : "") <<]=])
+
+# The description gave the bare class lv2:Plugin, so hosts that sort plug-ins
+# by kind did not list it with its kind, and no licence. The class and the
+# licence come from the plug-in's definitions (OSTREL_LV2_CLASS,
+# OSTREL_LV2_LICENSE); a doap:Project is what the maintainer and release
+# properties describe.
+set(OSTREL_LV2_CLASS_WHAT "LV2 plug-in class and licence")
+set(OSTREL_LV2_CLASS_FAULTY [=[
+              "lv2:Plugin"]=])
+set(OSTREL_LV2_CLASS_MENDED [=[
+              // Mended: the plug-in's own class, and its licence.
+              OSTREL_LV2_CLASS " , doap:Project ;\n"
+              "\tdoap:license <" OSTREL_LV2_LICENSE ">"]=])
+
+# Float parameters' default, minimum, maximum and scale points were written
+# as integers where the value is whole ("lv2:maximum 4"), which validators
+# and some hosts read as integer parameters.
+set(OSTREL_LV2_FLOAT_HELPER_WHAT "LV2 float values written as float literals (the writer)")
+set(OSTREL_LV2_FLOAT_HELPER_FAULTY "static bool hasFeature (const LV2_Feature* const* features, const char* uri)")
+set(OSTREL_LV2_FLOAT_HELPER_MENDED [=[
+// Mended: a float value as a float literal ("4.0", not "4").
+static String lv2FloatLiteral (double value)
+{
+    const auto text = String (value);
+    return text.containsAnyOf (".eEn") ? text : text + ".0";
+}
+
+// No longer needed for the block length; kept for the framework's other uses.
+[[maybe_unused]] static bool hasFeature (const LV2_Feature* const* features, const char* uri)]=])
+set(OSTREL_LV2_FLOAT_RANGE_WHAT "LV2 float values written as float literals (ranges)")
+set(OSTREL_LV2_FLOAT_RANGE_FAULTY [=[
+                os << "\tlv2:default " << rangedParam->convertFrom0to1 (rangedParam->getDefaultValue()) << " ;\n"
+                      "\tlv2:minimum " << rangedParam->getNormalisableRange().start << " ;\n"
+                      "\tlv2:maximum " << rangedParam->getNormalisableRange().end;]=])
+set(OSTREL_LV2_FLOAT_RANGE_MENDED [=[
+                // Mended: float literals.
+                os << "\tlv2:default " << lv2FloatLiteral (rangedParam->convertFrom0to1 (rangedParam->getDefaultValue())) << " ;\n"
+                      "\tlv2:minimum " << lv2FloatLiteral (rangedParam->getNormalisableRange().start) << " ;\n"
+                      "\tlv2:maximum " << lv2FloatLiteral (rangedParam->getNormalisableRange().end);]=])
+set(OSTREL_LV2_FLOAT_DEFAULT_WHAT "LV2 float values written as float literals (other defaults)")
+set(OSTREL_LV2_FLOAT_DEFAULT_FAULTY [=[os << "\tlv2:default " << param.getDefaultValue() << " ;\n"]=])
+set(OSTREL_LV2_FLOAT_DEFAULT_MENDED [=[os << "\tlv2:default " << lv2FloatLiteral (param.getDefaultValue()) << " ;\n"]=])
+set(OSTREL_LV2_FLOAT_POINT_WHAT "LV2 float values written as float literals (scale points)")
+set(OSTREL_LV2_FLOAT_POINT_FAULTY [=["\t\trdf:value " << value << " ;\n"]=])
+set(OSTREL_LV2_FLOAT_POINT_MENDED [=["\t\trdf:value " << lv2FloatLiteral (value) << " ;\n"]=])
+
+# The UI's description listed a feature as extension data (ui:noUserResize)
+# and extension data as a feature (opts:interface), which validators refuse.
+set(OSTREL_LV2_UI_EXTENSIONS_WHAT "LV2 UI description lists extension data as such")
+set(OSTREL_LV2_UI_EXTENSIONS_FAULTY
+    [=[              "\t\tui:noUserResize ,\n" // resize and noUserResize are always present in the extension data array]=])
+set(OSTREL_LV2_UI_EXTENSIONS_MENDED "              // Mended: ui:noUserResize is a feature, not extension data.")
+set(OSTREL_LV2_UI_FEATURES_WHAT "LV2 UI description lists features as such")
+set(OSTREL_LV2_UI_FEATURES_FAULTY [=[
+              "\t\t" << resizeFeatureString << " ,\n"
+              "\t\topts:interface ,\n"]=])
+set(OSTREL_LV2_UI_FEATURES_MENDED [=[
+              // Mended: opts:interface is extension data, not a feature.
+              "\t\t" << resizeFeatureString << " ,\n"]=])
+
+# Presets name the wrapper's two state properties (the whole state as text,
+# or a program's index), which the description never declared.
+set(OSTREL_LV2_STATE_PROPERTIES_WHAT "LV2 state properties described")
+set(OSTREL_LV2_STATE_PROPERTIES_FAULTY [=[
+              "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n"
+              "@prefix xsd:   <http://www.w3.org/2001/XMLSchema#> .\n"
+              "\n";]=])
+set(OSTREL_LV2_STATE_PROPERTIES_MENDED [=[
+              "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n"
+              "@prefix xsd:   <http://www.w3.org/2001/XMLSchema#> .\n"
+              "\n"
+              // Mended: the state's properties, which presets name.
+              "plug:StateString\n"
+              "\ta rdf:Property ;\n"
+              "\trdfs:label \"State\" ;\n"
+              "\trdfs:comment \"The plug-in's whole state, as text.\" .\n"
+              "\n"
+              "plug:Program\n"
+              "\ta rdf:Property ;\n"
+              "\trdfs:label \"Program\" ;\n"
+              "\trdfs:comment \"One of the plug-in's programs, by its index.\" .\n"
+              "\n";]=])
+
+# The LV2 required the host's options and a bounded block length, so simple
+# hosts (Debian's lv2file and lv2bench among them) could not instantiate it.
+# Both are optional now: the largest block is the host's maxBlockLength if it
+# gives one, else its nominalBlockLength, else a default, and run() cuts
+# longer runs into sub-blocks of that size. A host's own figure is taken up
+# to a bound, beyond which sub-blocks serve as well without the memory.
+set(OSTREL_LV2_FEATURES_WHAT "LV2 options and bounded block length described as optional")
+set(OSTREL_LV2_FEATURES_FAULTY [=[
+              "\t\turid:map ,\n"
+              "\t\topts:options ,\n"
+              "\t\tbufs:boundedBlockLength ;\n";]=])
+set(OSTREL_LV2_FEATURES_MENDED [=[
+              // Mended: options and a bounded block length are welcome, not required.
+              "\t\turid:map ;\n"
+              "\tlv2:optionalFeature\n"
+              "\t\topts:options ,\n"
+              "\t\tbufs:boundedBlockLength ;\n";]=])
+set(OSTREL_LV2_INSTANTIATE_WHAT "LV2 instantiates without options or a bounded block length")
+set(OSTREL_LV2_INSTANTIATE_FAULTY
+    "            const auto boundedBlockLength = hasFeature (features, LV2_BUF_SIZE__boundedBlockLength);")
+set(OSTREL_LV2_INSTANTIATE_THROUGH
+    "            return new LV2PluginInstance { sampleRate, *blockSize, pathToBundle, *mapFeature };")
+set(OSTREL_LV2_INSTANTIATE_MENDED [=[
+            // Mended: the largest block is the host's maxBlockLength, else its
+            // nominalBlockLength, else a default; run() cuts longer runs into sub-blocks.
+            constexpr int64_t defaultBlockLength = 1024, largestBlockLength = 8192;
+            const auto* options = findMatchingFeatureData<const LV2_Options_Option*> (features, LV2_OPTIONS__options);
+            const lv2_shared::NumericAtomParser parser { *mapFeature };
+            const auto blockLengthOption = [&] (const char* uri) -> int64_t
+            {
+                if (options == nullptr)
+                    return 0;
+
+                const auto value = parser.parseNumericOption<int64_t> (findMatchingOption (options, mapFeature->map (mapFeature->handle, uri)));
+                return value.hasValue() ? *value : 0;
+            };
+
+            auto blockSize = blockLengthOption (LV2_BUF_SIZE__maxBlockLength);
+
+            if (blockSize <= 0)
+                blockSize = blockLengthOption (LV2_BUF_SIZE__nominalBlockLength);
+
+            if (blockSize <= 0)
+                blockSize = defaultBlockLength;
+
+            return new LV2PluginInstance { sampleRate, jmin (blockSize, largestBlockLength), pathToBundle, *mapFeature };]=])
+
+# activate() did nothing, so a state restored after instantiation (a preset
+# a host loads before it runs the plug-in) reached the sound through the
+# parameters' glides, and re-activation kept the old delay lines. LV2 asks
+# activate() to reset the plug-in; it now prepares it again, as a VST3 host's
+# setActive does, so it starts from the restored state at once.
+set(OSTREL_LV2_ACTIVATE_WHAT "LV2 activation resets the plug-in")
+set(OSTREL_LV2_ACTIVATE_FAULTY "    void activate() {}")
+set(OSTREL_LV2_ACTIVATE_MENDED [=[
+    // Mended: activation resets the plug-in, as LV2 asks.
+    void activate() { prepare (processor->getSampleRate(), processor->getBlockSize()); }]=])
+
+# run() sized its buffer to each run, which allocates on the audio thread
+# whenever a run is longer than the block prepared for; and it dereferenced
+# the audio and event output ports a host may leave unconnected. A run is
+# now cut into parts of at most the prepared block: the host's events are
+# taken in the first part and answered after the last, unconnected audio
+# inputs are silence, unconnected outputs are skipped, and no events are
+# written without the output sequence.
+set(OSTREL_LV2_RUN_PARTS_WHAT "LV2 run cut into parts of the prepared block")
+set(OSTREL_LV2_RUN_PARTS_FAULTY "    void run (uint32_t numSteps)")
+set(OSTREL_LV2_RUN_PARTS_MENDED [=[
+    // Mended: a run longer than the prepared block is cut into parts of it.
+    void run (uint32_t numSteps)
+    {
+        const auto largest = (uint32_t) jmax (1, processor->getBlockSize());
+        uint32_t offset = 0;
+
+        do
+        {
+            const auto part = jmin (largest, numSteps - offset);
+            runPart (offset, part, offset == 0, offset + part >= numSteps);
+            offset += part;
+        }
+        while (offset < numSteps);
+    }
+
+    void runPart (uint32_t offset, uint32_t numSteps, bool firstPart, bool lastPart)]=])
+set(OSTREL_LV2_RUN_EVENTS_WHAT "LV2 run takes the host's events in its first part")
+set(OSTREL_LV2_RUN_EVENTS_FAULTY "        ports.forEachInputEvent ([&] (const LV2_Atom_Event* event)")
+set(OSTREL_LV2_RUN_EVENTS_MENDED [=[
+        // Mended: the host's events and position belong to the run's first part.
+        if (firstPart)
+            playHead.invalidate();
+
+        if (firstPart)
+        ports.forEachInputEvent ([&] (const LV2_Atom_Event* event)]=])
+set(OSTREL_LV2_RUN_POSITION_WHAT "LV2 run keeps the host's position through its parts")
+set(OSTREL_LV2_RUN_POSITION_FAULTY "        playHead.invalidate();")
+set(OSTREL_LV2_RUN_POSITION_MENDED "        // Mended: invalidated in the first part only.")
+set(OSTREL_LV2_RUN_INPUT_WHAT "LV2 run reads its part of each connected input")
+set(OSTREL_LV2_RUN_INPUT_FAULTY "            audio.copyFrom (i, 0, ports.getBufferForAudioInput (i), audio.getNumSamples());")
+set(OSTREL_LV2_RUN_INPUT_MENDED [=[
+        {
+            // Mended: this part of the input; an unconnected input is silence.
+            if (const auto* input = ports.getBufferForAudioInput (i))
+                audio.copyFrom (i, 0, input + offset, audio.getNumSamples());
+            else
+                audio.clear (i, 0, audio.getNumSamples());
+        }]=])
+set(OSTREL_LV2_RUN_SILENCE_WHAT "LV2 run silences its part of each connected output")
+set(OSTREL_LV2_RUN_SILENCE_FAULTY "                    std::fill (ptr, ptr + numSteps, 0.0f);")
+set(OSTREL_LV2_RUN_SILENCE_MENDED [=[
+                    // Mended: this part, of a connected output.
+                    if (ptr != nullptr)
+                        std::fill (ptr + offset, ptr + offset + numSteps, 0.0f);]=])
+set(OSTREL_LV2_RUN_OUTPUT_WHAT "LV2 run writes its part of each connected output")
+set(OSTREL_LV2_RUN_OUTPUT_FAULTY "                std::copy (src, src + numSteps, dst);")
+set(OSTREL_LV2_RUN_OUTPUT_MENDED "                std::copy (src, src + numSteps, dst + offset); // Mended: this part")
+set(OSTREL_LV2_RUN_ANSWER_WHAT "LV2 run answers the host after its last part, where it can")
+set(OSTREL_LV2_RUN_ANSWER_FAULTY "        ports.prepareToWrite();")
+set(OSTREL_LV2_RUN_ANSWER_MENDED [=[
+        // Mended: the host is answered once, after the last part, and only
+        // through an output sequence it connected.
+        if (! lastPart)
+            return;
+
+        ports.writeLatency (processor->getLatencySamples());
+
+        if (! ports.canWrite())
+            return;
+
+        ports.prepareToWrite();]=])
+set(OSTREL_LV2_PORTS_WHAT "LV2 ports tell whether the output sequence is connected")
+set(OSTREL_LV2_PORTS_FAULTY "    void prepareToWrite()")
+set(OSTREL_LV2_PORTS_MENDED [=[
+    // Mended: a host may leave the output sequence unconnected.
+    bool canWrite() const noexcept { return outputData != nullptr; }
+
+    void prepareToWrite()]=])
+
 # Every mend of the plug-in's wrappers; formats not built are skipped.
 function(ostrel_mend_framework plugin_target)
     if(TARGET ${plugin_target}_VST3)
@@ -271,6 +536,12 @@ function(ostrel_mend_framework plugin_target)
     endif()
     if(TARGET ${plugin_target}_LV2)
         ostrel_mend_plugin_wrapper(${plugin_target}_LV2 LV2 juce_LV2_Client.cpp OSTREL_LV2_STATE_SIZE
-            OSTREL_LV2_UI_RESIZE OSTREL_LV2_UI_KEEP_SIZE)
+            OSTREL_LV2_UI_RESIZE OSTREL_LV2_UI_KEEP_SIZE
+            OSTREL_LV2_MAINTAINER OSTREL_LV2_CLASS OSTREL_LV2_STATE_PROPERTIES
+            OSTREL_LV2_UI_EXTENSIONS OSTREL_LV2_UI_FEATURES
+            OSTREL_LV2_FLOAT_HELPER OSTREL_LV2_FLOAT_RANGE OSTREL_LV2_FLOAT_DEFAULT OSTREL_LV2_FLOAT_POINT
+            OSTREL_LV2_FEATURES OSTREL_LV2_INSTANTIATE OSTREL_LV2_ACTIVATE
+            OSTREL_LV2_RUN_PARTS OSTREL_LV2_RUN_POSITION OSTREL_LV2_RUN_EVENTS OSTREL_LV2_RUN_INPUT
+            OSTREL_LV2_RUN_SILENCE OSTREL_LV2_RUN_OUTPUT OSTREL_LV2_RUN_ANSWER OSTREL_LV2_PORTS)
     endif()
 endfunction()
