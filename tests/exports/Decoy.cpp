@@ -23,11 +23,26 @@ const char decoyResource[] = "a decoy's resource, not a font";
 
 namespace hwy
 {
-DECOY_EXPORT std::int64_t SupportedTargets () { calledInstead ("hwy::SupportedTargets"); }
-DECOY_EXPORT void DisableTargets (std::int64_t) { calledInstead ("hwy::DisableTargets"); }
-DECOY_EXPORT void SetSupportedTargetsForTest (std::int64_t) { calledInstead ("hwy::SetSupportedTargetsForTest"); }
-DECOY_EXPORT void* GetChosenTarget () { calledInstead ("hwy::GetChosenTarget"); }
-DECOY_EXPORT void Abort (const char*, int, const char*, ...) { calledInstead ("hwy::Abort"); }
+DECOY_EXPORT std::int64_t SupportedTargets ()
+{
+    calledInstead ("hwy::SupportedTargets");
+}
+DECOY_EXPORT void DisableTargets (std::int64_t)
+{
+    calledInstead ("hwy::DisableTargets");
+}
+DECOY_EXPORT void SetSupportedTargetsForTest (std::int64_t)
+{
+    calledInstead ("hwy::SetSupportedTargetsForTest");
+}
+DECOY_EXPORT void* GetChosenTarget ()
+{
+    calledInstead ("hwy::GetChosenTarget");
+}
+DECOY_EXPORT void Abort (const char*, int, const char*, ...)
+{
+    calledInstead ("hwy::Abort");
+}
 } // namespace hwy
 
 namespace BinaryData
@@ -48,7 +63,10 @@ const char* factorybank_txt = decoyResource;
 const char* namedResourceList[] = { "decoy" };
 const char* originalFilenames[] = { "decoy.txt" };
 
-DECOY_EXPORT const char* getNamedResource (const char*, int&) { calledInstead ("BinaryData::getNamedResource"); }
+DECOY_EXPORT const char* getNamedResource (const char*, int&)
+{
+    calledInstead ("BinaryData::getNamedResource");
+}
 DECOY_EXPORT const char* getNamedResourceOriginalFilename (const char*)
 {
     calledInstead ("BinaryData::getNamedResourceOriginalFilename");

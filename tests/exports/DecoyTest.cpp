@@ -74,8 +74,8 @@ enum DecoyRun
         _exit (decoyMissing);
     // The decoy must be what a global lookup of those names finds, or the
     // test would prove nothing.
-    if (dlsym (RTLD_DEFAULT, "_ZN3hwy16SupportedTargetsEv") == nullptr
-        || dlsym (RTLD_DEFAULT, "_ZN10BinaryData15factorybank_txtE") == nullptr)
+    if (dlsym (RTLD_DEFAULT, "_ZN3hwy16SupportedTargetsEv") == nullptr ||
+        dlsym (RTLD_DEFAULT, "_ZN10BinaryData15factorybank_txtE") == nullptr)
         _exit (decoyNotGlobal);
 
     const auto output = render();

@@ -16,14 +16,27 @@
 #include <map>
 #include <string>
 
+// What a host offers the plug-in when it instantiates it: by default every
+// feature the plug-in can use and a largest block of 512 frames. A block
+// length of 0 is not offered.
+struct Lv2Offer
+{
+    const char* binary = OSTREL_LV2_BINARY;
+    bool uridMap = true;
+    bool options = true;
+    bool boundedBlockLength = true;
+    int32_t maxBlockLength = 512;
+    int32_t nominalBlockLength = 0;
+};
+
 // The host side: URIDs, the features the plug-in asks for, and one saved
 // value (the plug-in stores its whole state under one key).
 class Lv2Host
 {
 public:
-    Lv2Host()
+    explicit Lv2Host (const Lv2Offer& offer = {})
     {
-        handle = dlopen (OSTREL_LV2_BINARY, RTLD_NOW | RTLD_LOCAL);
+        handle = dlopen (offer.binary, RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
             return;
 
@@ -32,10 +45,25 @@ public:
         if (descriptor == nullptr)
             return;
 
-        maxBlock = 512;
-        options[0] = { LV2_OPTIONS_INSTANCE, 0,        map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
-                       map (LV2_ATOM__Int),  &maxBlock };
-        options[1] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
+        maxBlock = offer.maxBlockLength;
+        nominalBlock = offer.nominalBlockLength;
+        size_t option = 0;
+        if (maxBlock > 0)
+            options[option++] = { LV2_OPTIONS_INSTANCE, 0,        map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
+                                  map (LV2_ATOM__Int),  &maxBlock };
+        if (nominalBlock > 0)
+            options[option++] = { LV2_OPTIONS_INSTANCE, 0,        map (LV2_BUF_SIZE__nominalBlockLength),
+                                  sizeof (int32_t),     map (LV2_ATOM__Int), &nominalBlock };
+        options[option] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
+
+        size_t feature = 0;
+        if (offer.uridMap)
+            features[feature++] = &mapFeatureEntry;
+        if (offer.boundedBlockLength)
+            features[feature++] = &boundedFeature;
+        if (offer.options)
+            features[feature++] = &optionsFeature;
+        features[feature] = nullptr;
 
         instance = descriptor->instantiate (descriptor, 48000.0, OSTREL_LV2_BUNDLE, features);
         if (instance != nullptr)
@@ -69,6 +97,7 @@ public:
     }
 
     LV2_Handle pluginHandle () const { return instance; }
+    const LV2_Descriptor* plugin () const { return descriptor; }
     void* library () const { return handle; }
     const LV2_Feature* mapFeature () const { return &mapFeatureEntry; }
 
@@ -108,8 +137,8 @@ private:
 
     std::map<std::string, LV2_URID> urids;
     LV2_URID_Map mapping{ this, &Lv2Host::mapUri };
-    int32_t maxBlock = 0;
-    LV2_Options_Option options[2]{};
+    int32_t maxBlock = 0, nominalBlock = 0;
+    LV2_Options_Option options[3]{};
     LV2_Feature mapFeatureEntry{ LV2_URID__map, &mapping };
     LV2_Feature boundedFeature{ LV2_BUF_SIZE__boundedBlockLength, nullptr };
     LV2_Feature optionsFeature{ LV2_OPTIONS__options, options };
