@@ -8,7 +8,8 @@ set(OSTREL_MENDS_ROOT "${CMAKE_BINARY_DIR}/framework-mends")
 
 # Applies one replacement to `contents_var`. `mended_var` is set when the
 # replacement was made; an installed file that already holds the mended text
-# is reported and left alone. The texts are written with plain line breaks
+# is reported and left alone; a faulty text must be there once. The texts
+# are written with plain line breaks
 # and take the file's own (the framework's wrappers end lines with CR LF).
 # With a further argument the faulty text is a region: from `faulty` through
 # the first `through` after it, so a long stretch is named by its two ends.
@@ -22,9 +23,15 @@ function(_ostrel_apply_mend contents_var mended_var file what faulty fixed)
     endif()
 
     string(FIND "${${contents_var}}" "${faulty}" faulty_at)
+    string(FIND "${${contents_var}}" "${faulty}" last_faulty_at REVERSE)
+    if(NOT faulty_at EQUAL last_faulty_at)
+        message(FATAL_ERROR "Framework mend '${what}': ${file} holds its faulty text more than once; "
+            "name a longer stretch of it")
+    endif()
     if(ARGC GREATER 6 AND NOT faulty_at EQUAL -1)
         set(through "${ARGV6}")
         if(NOT crlf_at EQUAL -1)
+            string(REPLACE "\r\n" "\n" through "${through}")
             string(REPLACE "\n" "\r\n" through "${through}")
         endif()
         string(SUBSTRING "${${contents_var}}" ${faulty_at} -1 region)
@@ -329,11 +336,12 @@ set(OSTREL_LV2_FLOAT_HELPER_MENDED [=[
 // Mended: a float value as a float literal ("4.0", not "4").
 static String lv2FloatLiteral (double value)
 {
+    jassert (std::isfinite (value)); // Turtle has no literal for the others
     const auto text = String (value);
     return text.containsAnyOf (".eEn") ? text : text + ".0";
 }
 
-// No longer needed for the block length; kept for the framework's other uses.
+// Unused since the block length became optional; kept so that the rest of the file stays as it is.
 [[maybe_unused]] static bool hasFeature (const LV2_Feature* const* features, const char* uri)]=])
 set(OSTREL_LV2_FLOAT_RANGE_WHAT "LV2 float values written as float literals (ranges)")
 set(OSTREL_LV2_FLOAT_RANGE_FAULTY [=[
@@ -406,6 +414,9 @@ set(OSTREL_LV2_FEATURES_MENDED [=[
               "\tlv2:optionalFeature\n"
               "\t\topts:options ,\n"
               "\t\tbufs:boundedBlockLength ;\n";]=])
+set(OSTREL_LV2_SUPPORTED_OPTIONS_WHAT "LV2 description names the block lengths it reads")
+set(OSTREL_LV2_SUPPORTED_OPTIONS_FAULTY [=["\t\tbufs:maxBlockLength .\n";]=])
+set(OSTREL_LV2_SUPPORTED_OPTIONS_MENDED [=["\t\tbufs:maxBlockLength ,\n" "\t\tbufs:nominalBlockLength .\n"; // Mended: both are read]=])
 set(OSTREL_LV2_INSTANTIATE_WHAT "LV2 instantiates without options or a bounded block length")
 set(OSTREL_LV2_INSTANTIATE_FAULTY
     "            const auto boundedBlockLength = hasFeature (features, LV2_BUF_SIZE__boundedBlockLength);")
@@ -445,7 +456,11 @@ set(OSTREL_LV2_ACTIVATE_WHAT "LV2 activation resets the plug-in")
 set(OSTREL_LV2_ACTIVATE_FAULTY "    void activate() {}")
 set(OSTREL_LV2_ACTIVATE_MENDED [=[
     // Mended: activation resets the plug-in, as LV2 asks.
-    void activate() { prepare (processor->getSampleRate(), processor->getBlockSize()); }]=])
+    void activate()
+    {
+        const ScopedLock lock { processor->getCallbackLock() };
+        prepare (processor->getSampleRate(), processor->getBlockSize());
+    }]=])
 
 # run() sized its buffer to each run, which allocates on the audio thread
 # whenever a run is longer than the block prepared for; and it dereferenced
@@ -484,7 +499,7 @@ set(OSTREL_LV2_RUN_EVENTS_MENDED [=[
         ports.forEachInputEvent ([&] (const LV2_Atom_Event* event)]=])
 set(OSTREL_LV2_RUN_POSITION_WHAT "LV2 run keeps the host's position through its parts")
 set(OSTREL_LV2_RUN_POSITION_FAULTY "        playHead.invalidate();")
-set(OSTREL_LV2_RUN_POSITION_MENDED "        // Mended: invalidated in the first part only.")
+set(OSTREL_LV2_RUN_POSITION_MENDED "        // Mended: the host's position is invalidated in the run's first part (below).")
 set(OSTREL_LV2_RUN_INPUT_WHAT "LV2 run reads its part of each connected input")
 set(OSTREL_LV2_RUN_INPUT_FAULTY "            audio.copyFrom (i, 0, ports.getBufferForAudioInput (i), audio.getNumSamples());")
 set(OSTREL_LV2_RUN_INPUT_MENDED [=[
@@ -512,10 +527,11 @@ set(OSTREL_LV2_RUN_ANSWER_MENDED [=[
         if (! lastPart)
             return;
 
-        ports.writeLatency (processor->getLatencySamples());
-
         if (! ports.canWrite())
+        {
+            ports.writeLatency (processor->getLatencySamples());
             return;
+        }
 
         ports.prepareToWrite();]=])
 set(OSTREL_LV2_PORTS_WHAT "LV2 ports tell whether the output sequence is connected")
@@ -540,7 +556,7 @@ function(ostrel_mend_framework plugin_target)
             OSTREL_LV2_MAINTAINER OSTREL_LV2_CLASS OSTREL_LV2_STATE_PROPERTIES
             OSTREL_LV2_UI_EXTENSIONS OSTREL_LV2_UI_FEATURES
             OSTREL_LV2_FLOAT_HELPER OSTREL_LV2_FLOAT_RANGE OSTREL_LV2_FLOAT_DEFAULT OSTREL_LV2_FLOAT_POINT
-            OSTREL_LV2_FEATURES OSTREL_LV2_INSTANTIATE OSTREL_LV2_ACTIVATE
+            OSTREL_LV2_FEATURES OSTREL_LV2_SUPPORTED_OPTIONS OSTREL_LV2_INSTANTIATE OSTREL_LV2_ACTIVATE
             OSTREL_LV2_RUN_PARTS OSTREL_LV2_RUN_POSITION OSTREL_LV2_RUN_EVENTS OSTREL_LV2_RUN_INPUT
             OSTREL_LV2_RUN_SILENCE OSTREL_LV2_RUN_OUTPUT OSTREL_LV2_RUN_ANSWER OSTREL_LV2_PORTS)
     endif()
