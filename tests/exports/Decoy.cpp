@@ -3,7 +3,10 @@
 // in the same host process, built with its own copies. Loaded first and
 // globally, it receives every call a module makes through such an exported
 // name of its own; each function says so and stops the process, and the data
-// holds none of the module's resources.
+// holds none of the module's resources. A render reaches Highway's names
+// (the engine asks which instruction sets run); the resources' names are read
+// only by the editor and the presets menu, and the modules' symbol tables
+// show that none of them is exported.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

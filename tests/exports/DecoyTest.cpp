@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 // Another plug-in in the host's process that exports Highway's and the
@@ -100,15 +101,17 @@ TEST (ExportedNames, aDecoyLoadedFirstWithTheSameNamesChangesNothing)
     }
     close (pipeEnds[1]);
 
-    std::vector<float> besideTheDecoy;
-    float buffer[1024];
+    std::vector<char> bytes;
+    char buffer[4096];
     for (;;)
     {
         const auto got = read (pipeEnds[0], buffer, sizeof (buffer));
         if (got <= 0)
             break;
-        besideTheDecoy.insert (besideTheDecoy.end(), buffer, buffer + size_t (got) / sizeof (float));
+        bytes.insert (bytes.end(), buffer, buffer + got);
     }
+    std::vector<float> besideTheDecoy (bytes.size() / sizeof (float));
+    std::memcpy (besideTheDecoy.data(), bytes.data(), besideTheDecoy.size() * sizeof (float));
     close (pipeEnds[0]);
 
     int status = 0;

@@ -31,7 +31,8 @@ SCHEMA_ROOT = "/usr/lib/lv2"
 # lv2:portProperty (enumeration, toggled), which the schema gives to ports
 # only, but which hosts read from parameters to show a switch.
 KEPT_FINDING = re.compile(r"^error: Subject not in domain <" + re.escape(LV2) + r"Port>\n"
-                          r"(?:\s+.*\n)*?\s+" + re.escape(LV2) + r"portProperty\n", re.MULTILINE)
+                          r"[ \t]+\S+:bloomon\n[ \t]+" + re.escape(LV2) + r"portProperty\n"
+                          r"[ \t]+" + re.escape(LV2) + r"(?:enumeration|toggled)\n", re.MULTILINE)
 
 TRIPLE = re.compile(r'^(<[^>]*>|_:\S+) <([^>]*)> (<[^>]*>|_:\S+|".*?"(?:\^\^<[^>]*>|@\S+)?) \.$')
 
@@ -69,10 +70,13 @@ def schema_files():
 
 
 def lv2info(bundle, uri):
-    # A search path holding this bundle alone, beside the specifications.
+    # A search path holding this bundle and the specifications alone: an
+    # installed copy of the plug-in must not be the one read.
     with tempfile.TemporaryDirectory() as search:
         os.symlink(os.path.abspath(bundle), os.path.join(search, "checked.lv2"))
-        environment = dict(os.environ, LV2_PATH=f"{search}:{SCHEMA_ROOT}")
+        for specification in sorted({os.path.dirname(schema) for schema in schema_files()}):
+            os.symlink(specification, os.path.join(search, os.path.basename(specification)))
+        environment = dict(os.environ, LV2_PATH=search)
         shown = run(["lv2info", uri], env=environment)
     return shown.stdout if shown.returncode == 0 else ""
 
@@ -88,6 +92,8 @@ def check_validates(bundle, uri, triples, problems, info):
     if not schemas:
         return f"no LV2 specifications under {SCHEMA_ROOT} (install lv2-dev)"
     validated = run(["sord_validate"] + schemas + sorted(glob.glob(os.path.join(bundle, "*.ttl"))))
+    if not re.search(r"^Found \d+ errors among", validated.stdout + validated.stderr, re.MULTILINE):
+        return f"sord_validate gave no summary (exit {validated.returncode}): {validated.stderr.strip()[:200]}"
     report = KEPT_FINDING.sub("", validated.stdout + validated.stderr)
     findings = [line for line in report.splitlines() if line.startswith(("error:", "warning:"))]
     return None if not findings else f"{len(findings)} findings, first: {findings[0]}"

@@ -62,7 +62,8 @@ def main(argv):
         if expect_refusal:
             refused = lv2file(os.path.join(work, "refused.wav"))
             check("lv2file cannot instantiate the framework's LV2",
-                  refused.returncode != 0 or "Failed to instantiate" in refused.stdout + refused.stderr)
+                  "Failed to instantiate" in refused.stdout + refused.stderr,
+                  (refused.stdout + refused.stderr).strip()[-200:])
             check("lv2bench cannot run the framework's LV2", not lv2bench())
             return 1 if failed else 0
 
