@@ -1,0 +1,299 @@
+#include "clap/ClapPlugin.h"
+
+#include "clap/ClapDescriptor.h"
+#include "clap/abi/Extensions.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace ostrel_clap
+{
+namespace
+{
+using namespace clap;
+
+// The instance behind a plug-in pointer a host hands back, or null for a
+// pointer that is none of ours.
+ClapPlugin* instance (const clap_plugin_t* plugin) noexcept
+{
+    if (plugin == nullptr || plugin->desc != &descriptor())
+        return nullptr;
+    return static_cast<ClapPlugin*> (plugin->plugin_data);
+}
+
+// One stereo input and one stereo output, processed in place.
+constexpr clap_id mainInputId = 0, mainOutputId = 1;
+constexpr std::uint32_t channels = 2;
+
+std::uint32_t audioPortCount (const clap_plugin_t* plugin, bool)
+{
+    return instance (plugin) != nullptr ? 1 : 0;
+}
+
+bool audioPortInfo (const clap_plugin_t* plugin, std::uint32_t index, bool isInput, clap_audio_port_info_t* info)
+{
+    if (instance (plugin) == nullptr || index != 0 || info == nullptr)
+        return false;
+    *info = {};
+    info->id = isInput ? mainInputId : mainOutputId;
+    std::strncpy (info->name, isInput ? "Input" : "Output", CLAP_NAME_SIZE - 1);
+    info->flags = CLAP_AUDIO_PORT_IS_MAIN;
+    info->channel_count = channels;
+    info->port_type = CLAP_PORT_STEREO;
+    info->in_place_pair = isInput ? mainOutputId : mainInputId;
+    return true;
+}
+
+const clap_plugin_audio_ports_t audioPorts{ audioPortCount, audioPortInfo };
+
+// An effect: no note ports.
+std::uint32_t notePortCount (const clap_plugin_t*, bool)
+{
+    return 0;
+}
+bool notePortInfo (const clap_plugin_t*, std::uint32_t, bool, clap_note_port_info_t*)
+{
+    return false;
+}
+const clap_plugin_note_ports_t notePorts{ notePortCount, notePortInfo };
+
+std::uint32_t latencyOf (const clap_plugin_t* plugin)
+{
+    const auto* self = instance (plugin);
+    return self != nullptr ? self->latency() : 0;
+}
+const clap_plugin_latency_t latencyExtension{ latencyOf };
+
+std::uint32_t tailOf (const clap_plugin_t* plugin)
+{
+    const auto* self = instance (plugin);
+    return self != nullptr ? self->tail() : 0;
+}
+const clap_plugin_tail_t tailExtension{ tailOf };
+
+bool hasHardRealtimeRequirement (const clap_plugin_t*)
+{
+    return false;
+}
+bool setRenderMode (const clap_plugin_t* plugin, std::int32_t mode)
+{
+    auto* self = instance (plugin);
+    if (self == nullptr || (mode != CLAP_RENDER_REALTIME && mode != CLAP_RENDER_OFFLINE))
+        return false;
+    self->setOfflineRendering (mode == CLAP_RENDER_OFFLINE);
+    return true;
+}
+const clap_plugin_render_t renderExtension{ hasHardRealtimeRequirement, setRenderMode };
+} // namespace
+
+const clap_plugin_t* ClapPlugin::create (const clap_host_t& host)
+{
+    auto* created = new ClapPlugin (host);
+    return &created->plugin;
+}
+
+ClapPlugin::ClapPlugin (const clap_host_t& hostIn) : host (hostIn)
+{
+    plugin.desc = &descriptor();
+    plugin.plugin_data = this;
+    plugin.init = [] (const clap_plugin_t* p)
+    {
+        auto* self = instance (p);
+        return self != nullptr && self->init();
+    };
+    plugin.destroy = [] (const clap_plugin_t* p) { delete instance (p); };
+    plugin.activate = [] (const clap_plugin_t* p, double rate, std::uint32_t minFrames, std::uint32_t maxFrames)
+    {
+        auto* self = instance (p);
+        return self != nullptr && self->activate (rate, minFrames, maxFrames);
+    };
+    plugin.deactivate = [] (const clap_plugin_t* p)
+    {
+        if (auto* self = instance (p))
+            self->deactivate();
+    };
+    plugin.start_processing = [] (const clap_plugin_t* p)
+    {
+        auto* self = instance (p);
+        return self != nullptr && self->startProcessing();
+    };
+    plugin.stop_processing = [] (const clap_plugin_t* p)
+    {
+        if (auto* self = instance (p))
+            self->stopProcessing();
+    };
+    plugin.reset = [] (const clap_plugin_t* p)
+    {
+        if (auto* self = instance (p))
+            self->reset();
+    };
+    plugin.process = [] (const clap_plugin_t* p, const clap_process_t* processData) -> clap_process_status
+    {
+        auto* self = instance (p);
+        return self != nullptr && processData != nullptr ? self->process (*processData) : CLAP_PROCESS_ERROR;
+    };
+    plugin.get_extension = [] (const clap_plugin_t* p, const char* id) -> const void*
+    {
+        const auto* self = instance (p);
+        return self != nullptr && id != nullptr ? self->extension (id) : nullptr;
+    };
+    plugin.on_main_thread = [] (const clap_plugin_t*) {};
+}
+
+ClapPlugin::~ClapPlugin()
+{
+    if (stage == Stage::processing)
+        stopProcessing();
+    if (stage == Stage::active)
+        deactivate();
+    // The processor goes before the framework it was made with.
+    processor.reset();
+}
+
+bool ClapPlugin::init()
+{
+    if (stage != Stage::created)
+        return false;
+
+    // The framework takes the host's main thread, which calls init, as its
+    // message thread.
+    framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    processor.reset (createPluginFilter());
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    if (processor == nullptr)
+        return false;
+
+    processor->enableAllBuses();
+    midi.ensureSize (2048);
+    stage = Stage::initialised;
+    return true;
+}
+
+bool ClapPlugin::activate (double rate, std::uint32_t minFrames, std::uint32_t maxFrames)
+{
+    // Rates a processor can run at, and a largest block of at least one
+    // frame that an int holds.
+    if (stage != Stage::initialised || ! std::isfinite (rate) || rate < 1000.0 || rate > 1.0e6 || maxFrames == 0 ||
+        maxFrames > (std::uint32_t) std::numeric_limits<int>::max() || minFrames > maxFrames)
+        return false;
+
+    sampleRate = rate;
+    largestBlock = maxFrames;
+    processor->setRateAndBufferSizeDetails (rate, (int) maxFrames);
+    processor->prepareToPlay (rate, (int) maxFrames);
+    stage = Stage::active;
+    return true;
+}
+
+void ClapPlugin::deactivate()
+{
+    if (stage != Stage::active)
+        return;
+    processor->releaseResources();
+    stage = Stage::initialised;
+}
+
+bool ClapPlugin::startProcessing()
+{
+    if (stage != Stage::active)
+        return false;
+    stage = Stage::processing;
+    return true;
+}
+
+void ClapPlugin::stopProcessing()
+{
+    if (stage == Stage::processing)
+        stage = Stage::active;
+}
+
+void ClapPlugin::reset()
+{
+    if (stage == Stage::active || stage == Stage::processing)
+    {
+        const juce::ScopedLock lock (processor->getCallbackLock());
+        processor->reset();
+    }
+}
+
+clap_process_status ClapPlugin::process (const clap_process_t& data) noexcept
+{
+    if (stage != Stage::processing)
+        return CLAP_PROCESS_ERROR;
+
+    // The one stereo pair, in 32-bit samples.
+    const auto usable = [] (const clap_audio_buffer_t* buffers, std::uint32_t count)
+    {
+        if (buffers == nullptr || count < 1 || buffers[0].data32 == nullptr || buffers[0].channel_count < channels)
+            return false;
+        for (std::uint32_t c = 0; c < channels; ++c)
+            if (buffers[0].data32[c] == nullptr)
+                return false;
+        return true;
+    };
+    if (! usable (data.audio_inputs, data.audio_inputs_count) ||
+        ! usable (data.audio_outputs, data.audio_outputs_count))
+        return CLAP_PROCESS_ERROR;
+
+    auto** in = data.audio_inputs[0].data32;
+    auto** out = data.audio_outputs[0].data32;
+    data.audio_outputs[0].constant_mask = 0;
+
+    // Longer calls than the host announced are served in parts of the
+    // largest block prepared for.
+    for (std::uint32_t offset = 0; offset < data.frames_count;)
+    {
+        const auto frames = std::min (largestBlock, data.frames_count - offset);
+        float* part[channels];
+        for (std::uint32_t c = 0; c < channels; ++c)
+        {
+            part[c] = out[c] + offset;
+            if (in[c] != out[c])
+                std::memmove (part[c], in[c] + offset, frames * sizeof (float));
+        }
+
+        juce::AudioBuffer<float> buffer (part, (int) channels, (int) frames);
+        midi.clear();
+        const juce::ScopedLock lock (processor->getCallbackLock());
+        processor->processBlock (buffer, midi);
+        offset += frames;
+    }
+    return CLAP_PROCESS_CONTINUE;
+}
+
+const void* ClapPlugin::extension (const char* id) const
+{
+    if (std::strcmp (id, CLAP_EXT_AUDIO_PORTS) == 0)
+        return &audioPorts;
+    if (std::strcmp (id, CLAP_EXT_NOTE_PORTS) == 0)
+        return &notePorts;
+    if (std::strcmp (id, CLAP_EXT_LATENCY) == 0)
+        return &latencyExtension;
+    if (std::strcmp (id, CLAP_EXT_TAIL) == 0)
+        return &tailExtension;
+    if (std::strcmp (id, CLAP_EXT_RENDER) == 0)
+        return &renderExtension;
+    return nullptr;
+}
+
+std::uint32_t ClapPlugin::latency() const
+{
+    return processor != nullptr ? (std::uint32_t) std::max (0, processor->getLatencySamples()) : 0;
+}
+
+std::uint32_t ClapPlugin::tail() const
+{
+    if (processor == nullptr || sampleRate <= 0.0)
+        return 0;
+    return (std::uint32_t) std::lround (processor->getTailLengthSeconds() * sampleRate);
+}
+
+void ClapPlugin::setOfflineRendering (bool offline)
+{
+    if (processor != nullptr)
+        processor->setNonRealtime (offline);
+}
+} // namespace ostrel_clap

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "clap/abi/Core.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace ostrel_clap
+{
+// One instance of the plug-in as a CLAP host sees it: the product's
+// processor behind the plug-in's interface, its life in the order CLAP
+// gives it (created, initialised, active, processing) and the calls a host
+// may make at each stage; a call out of order is refused, not obeyed.
+class ClapPlugin
+{
+public:
+    // The instance for this host, owned by the host until it calls destroy.
+    static const clap::clap_plugin_t* create (const clap::clap_host_t& host);
+
+    ~ClapPlugin();
+
+    bool init ();
+    bool activate (double sampleRate, std::uint32_t minFrames, std::uint32_t maxFrames);
+    void deactivate ();
+    bool startProcessing ();
+    void stopProcessing ();
+    void reset ();
+    clap::clap_process_status process (const clap::clap_process_t& process) noexcept;
+    const void* extension (const char* id) const;
+
+    // Extensions' answers.
+    std::uint32_t latency () const;
+    std::uint32_t tail () const;
+    void setOfflineRendering (bool offline);
+
+private:
+    explicit ClapPlugin (const clap::clap_host_t& host);
+
+    enum class Stage
+    {
+        created,
+        initialised,
+        active,
+        processing
+    };
+
+    const clap::clap_host_t& host;
+    clap::clap_plugin_t plugin{};
+    Stage stage = Stage::created;
+
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework;
+    std::unique_ptr<juce::AudioProcessor> processor;
+    juce::MidiBuffer midi;
+    double sampleRate = 0.0;
+    std::uint32_t largestBlock = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (ClapPlugin)
+};
+} // namespace ostrel_clap
