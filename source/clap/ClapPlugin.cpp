@@ -85,6 +85,87 @@ bool setRenderMode (const clap_plugin_t* plugin, std::int32_t mode)
     return true;
 }
 const clap_plugin_render_t renderExtension{ hasHardRealtimeRequirement, setRenderMode };
+
+ClapParameters* parametersOf (const clap_plugin_t* plugin)
+{
+    const auto* self = instance (plugin);
+    return self != nullptr ? self->parameters() : nullptr;
+}
+
+std::uint32_t parameterCount (const clap_plugin_t* plugin)
+{
+    const auto* set = parametersOf (plugin);
+    return set != nullptr ? set->count() : 0;
+}
+
+bool parameterInfo (const clap_plugin_t* plugin, std::uint32_t index, clap_param_info_t* info)
+{
+    const auto* set = parametersOf (plugin);
+    return set != nullptr && info != nullptr && set->info (index, *info);
+}
+
+bool parameterValue (const clap_plugin_t* plugin, clap_id id, double* value)
+{
+    const auto* set = parametersOf (plugin);
+    return set != nullptr && value != nullptr && set->value (id, *value);
+}
+
+bool parameterText (const clap_plugin_t* plugin, clap_id id, double value, char* text, std::uint32_t capacity)
+{
+    const auto* set = parametersOf (plugin);
+    return set != nullptr && set->toText (id, value, text, capacity);
+}
+
+bool parameterFromText (const clap_plugin_t* plugin, clap_id id, const char* text, double* value)
+{
+    const auto* set = parametersOf (plugin);
+    return set != nullptr && value != nullptr && set->fromText (id, text, *value);
+}
+
+void flushParameters (const clap_plugin_t* plugin, const clap_input_events_t* in, const clap_output_events_t*)
+{
+    if (auto* self = instance (plugin))
+        self->flush (in);
+}
+
+const clap_plugin_params_t paramsExtension{ parameterCount, parameterInfo,     parameterValue,
+                                            parameterText,  parameterFromText, flushParameters };
+
+// A host's events in time order, as CLAP asks: one that comes early is taken
+// where the call has got to, one past the call at its end.
+struct EventCursor
+{
+    const clap_input_events_t* events;
+    std::uint32_t count, next = 0;
+
+    explicit EventCursor (const clap_input_events_t* list) :
+        events (list), count (list != nullptr && list->size != nullptr && list->get != nullptr ? list->size (list) : 0)
+    {
+    }
+
+    // The next event's time, or `frames` when none is left.
+    std::uint32_t nextTime (std::uint32_t frames) const noexcept
+    {
+        for (auto i = next; i < count; ++i)
+            if (const auto* event = events->get (events, i))
+                return std::min (event->time, frames);
+        return frames;
+    }
+
+    // Hands every event due by `time` to `apply`.
+    template <typename Apply> void takeUntil (std::uint32_t time, Apply&& apply) noexcept
+    {
+        for (; next < count; ++next)
+        {
+            const auto* event = events->get (events, next);
+            if (event == nullptr)
+                continue;
+            if (event->time > time)
+                break;
+            apply (*event);
+        }
+    }
+};
 } // namespace
 
 const clap_plugin_t* ClapPlugin::create (const clap_host_t& host)
@@ -167,6 +248,7 @@ bool ClapPlugin::init()
         return false;
 
     processor->enableAllBuses();
+    parameterSet = std::make_unique<ClapParameters> (*processor);
     midi.ensureSize (2048);
     stage = Stage::initialised;
     return true;
@@ -241,33 +323,64 @@ clap_process_status ClapPlugin::process (const clap_process_t& data) noexcept
     auto** in = data.audio_inputs[0].data32;
     auto** out = data.audio_outputs[0].data32;
     data.audio_outputs[0].constant_mask = 0;
+    for (std::uint32_t c = 0; c < channels; ++c)
+        if (in[c] != out[c])
+            std::memmove (out[c], in[c], data.frames_count * sizeof (float));
 
-    // Longer calls than the host announced are served in parts of the
-    // largest block prepared for.
-    for (std::uint32_t offset = 0; offset < data.frames_count;)
+    // The call is cut where the host's events fall, each applied at its
+    // sample offset; what comes after the last frame applies at the end.
+    const auto frames = data.frames_count;
+    const auto apply = [this] (const clap_event_header_t& event) { parameterSet->apply (event); };
+    EventCursor events (data.in_events);
+    for (std::uint32_t position = 0; position < frames;)
     {
-        const auto frames = std::min (largestBlock, data.frames_count - offset);
-        float* part[channels];
-        for (std::uint32_t c = 0; c < channels; ++c)
-        {
-            part[c] = out[c] + offset;
-            if (in[c] != out[c])
-                std::memmove (part[c], in[c] + offset, frames * sizeof (float));
-        }
+        events.takeUntil (position, apply);
+        const auto end = std::max (position + 1, events.nextTime (frames));
+        render (out, position, end - position);
+        position = end;
+    }
+    events.takeUntil (std::numeric_limits<std::uint32_t>::max(), apply);
+    return CLAP_PROCESS_CONTINUE;
+}
 
-        juce::AudioBuffer<float> buffer (part, (int) channels, (int) frames);
+void ClapPlugin::render (float* const* out, std::uint32_t offset, std::uint32_t frames) noexcept
+{
+    // Longer spans than the host announced are served in parts of the
+    // largest block prepared for.
+    for (std::uint32_t done = 0; done < frames;)
+    {
+        const auto part = std::min (largestBlock, frames - done);
+        float* channelsOfPart[channels];
+        for (std::uint32_t c = 0; c < channels; ++c)
+            channelsOfPart[c] = out[c] + offset + done;
+
+        juce::AudioBuffer<float> buffer (channelsOfPart, (int) channels, (int) part);
         midi.clear();
         const juce::ScopedLock lock (processor->getCallbackLock());
-        processor->processBlock (buffer, midi);
-        offset += frames;
+        if (parameterSet->bypassed())
+            processor->processBlockBypassed (buffer, midi);
+        else
+            processor->processBlock (buffer, midi);
+        done += part;
     }
-    return CLAP_PROCESS_CONTINUE;
+}
+
+void ClapPlugin::flush (const clap_input_events_t* events) noexcept
+{
+    // Outside processing only: a processing host hands its events to process.
+    if (parameterSet == nullptr || stage == Stage::processing)
+        return;
+    EventCursor cursor (events);
+    cursor.takeUntil (std::numeric_limits<std::uint32_t>::max(),
+                      [this] (const clap_event_header_t& event) { parameterSet->apply (event); });
 }
 
 const void* ClapPlugin::extension (const char* id) const
 {
     if (std::strcmp (id, CLAP_EXT_AUDIO_PORTS) == 0)
         return &audioPorts;
+    if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)
+        return &paramsExtension;
     if (std::strcmp (id, CLAP_EXT_NOTE_PORTS) == 0)
         return &notePorts;
     if (std::strcmp (id, CLAP_EXT_LATENCY) == 0)

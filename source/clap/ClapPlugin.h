@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clap/ClapParameters.h"
 #include "clap/abi/Core.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -30,6 +31,8 @@ public:
     const void* extension (const char* id) const;
 
     // Extensions' answers.
+    ClapParameters* parameters () const noexcept { return parameterSet.get(); }
+    void flush (const clap::clap_input_events_t* events) noexcept;
     std::uint32_t latency () const;
     std::uint32_t tail () const;
     void setOfflineRendering (bool offline);
@@ -45,12 +48,17 @@ private:
         processing
     };
 
+    // The processor's block from `offset` for `frames`, in parts of the
+    // largest block prepared for, bypassed or not.
+    void render (float* const* channels, std::uint32_t offset, std::uint32_t frames) noexcept;
+
     const clap::clap_host_t& host;
     clap::clap_plugin_t plugin{};
     Stage stage = Stage::created;
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework;
     std::unique_ptr<juce::AudioProcessor> processor;
+    std::unique_ptr<ClapParameters> parameterSet;
     juce::MidiBuffer midi;
     double sampleRate = 0.0;
     std::uint32_t largestBlock = 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -249,4 +250,302 @@ TEST (ClapModule, soundsAsTheVst3ModuleDoes)
     EXPECT_EQ (renderThroughClap (blockSize, false), vst3) << "out of place";
     EXPECT_EQ (renderThroughClap (blockSize, true), vst3) << "in place";
     EXPECT_EQ (renderThroughClap (4 * blockSize, false), vst3) << "calls of four times the announced block";
+}
+
+namespace
+{
+std::string narrow (const Steinberg::Vst::String128 text)
+{
+    std::string result;
+    for (int i = 0; i < 128 && text[i] != 0; ++i)
+    {
+        const auto c = (char32_t) text[i];
+        if (c < 0x80)
+            result += (char) c;
+        else if (c < 0x800)
+            result += { (char) (0xc0 | (c >> 6)), (char) (0x80 | (c & 0x3f)) };
+        else
+            result += { (char) (0xe0 | (c >> 12)), (char) (0x80 | ((c >> 6) & 0x3f)), (char) (0x80 | (c & 0x3f)) };
+    }
+    return result;
+}
+
+struct ClapParameterView
+{
+    const clap_plugin_t* plugin;
+    const clap_plugin_params_t* params;
+
+    std::string text (clap_id id, double value) const
+    {
+        char buffer[128]{};
+        return params->value_to_text (plugin, id, value, buffer, sizeof (buffer)) ? buffer : "<none>";
+    }
+};
+} // namespace
+
+// The CLAP's parameters are the VST3 module's: the same ids, names, flags
+// and defaults, and the texts the VST3 module shows are read back and shown
+// alike.
+TEST (ClapModule, parametersAreTheVst3ModulesParameters)
+{
+    module_host::HostedModule vst3;
+    ASSERT_EQ (vst3.load (OSTREL_VST3_MODULE), "");
+    ClapModule module;
+    ClapTestHost host;
+    ClapInstance instance (module, host);
+    ASSERT_TRUE (instance.plugin->init (instance.plugin));
+    const auto* params = instance.extension<clap_plugin_params_t> (CLAP_EXT_PARAMS);
+    ASSERT_NE (params, nullptr);
+    const ClapParameterView view{ instance.plugin, params };
+
+    const auto count = vst3.controller->getParameterCount();
+    ASSERT_EQ (params->count (instance.plugin), (std::uint32_t) count);
+    for (Steinberg::int32 i = 0; i < count; ++i)
+    {
+        Steinberg::Vst::ParameterInfo expected{};
+        ASSERT_EQ (vst3.controller->getParameterInfo (i, expected), Steinberg::kResultOk);
+        clap_param_info_t info{};
+        ASSERT_TRUE (params->get_info (instance.plugin, (std::uint32_t) i, &info));
+        SCOPED_TRACE (info.name);
+        EXPECT_EQ (info.id, expected.id);
+        EXPECT_EQ (std::string (info.name), narrow (expected.title));
+        EXPECT_EQ ((info.flags & CLAP_PARAM_IS_BYPASS) != 0, (expected.flags & expected.kIsBypass) != 0);
+        EXPECT_NE (info.flags & CLAP_PARAM_IS_AUTOMATABLE, 0u);
+        EXPECT_EQ ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, expected.stepCount == 1);
+        EXPECT_LT (info.min_value, info.max_value);
+        EXPECT_EQ (view.text (info.id, info.default_value),
+                   [&]
+                   {
+                       Steinberg::Vst::String128 shown{};
+                       vst3.controller->getParamStringByValue (expected.id, expected.defaultNormalizedValue, shown);
+                       return narrow (shown);
+                   }());
+
+        double current = -1.0;
+        ASSERT_TRUE (params->get_value (instance.plugin, info.id, &current));
+        EXPECT_EQ (current, info.default_value);
+
+        for (const auto normalised : { 0.0, 0.25, 0.5, 0.75, 1.0 })
+        {
+            Steinberg::Vst::String128 shown{};
+            ASSERT_EQ (vst3.controller->getParamStringByValue (expected.id, normalised, shown), Steinberg::kResultOk);
+            const auto vst3Text = narrow (shown);
+            double read = -1.0;
+            ASSERT_TRUE (params->text_to_value (instance.plugin, info.id, vst3Text.c_str(), &read)) << vst3Text;
+            EXPECT_GE (read, info.min_value);
+            EXPECT_LE (read, info.max_value);
+            EXPECT_EQ (view.text (info.id, read), vst3Text);
+        }
+    }
+
+    // Ids and texts it does not have.
+    double value = 0.0;
+    EXPECT_FALSE (params->get_value (instance.plugin, 12345, &value));
+    EXPECT_FALSE (params->text_to_value (instance.plugin, 12345, "1", &value));
+    EXPECT_EQ (view.text (12345, 0.0), "<none>");
+    clap_param_info_t info{};
+    EXPECT_FALSE (params->get_info (instance.plugin, (std::uint32_t) count, &info));
+    EXPECT_EQ (view.text (module_host::vstId ("depth"), std::numeric_limits<double>::quiet_NaN()), "<none>");
+}
+
+namespace
+{
+// A parameter change placed in one block of the script: the plug-in's plain
+// value, which for the parameters used here (ranges of 0 to 1, and the
+// bypass) is the VST3 module's normalised value too.
+struct ScriptedChange
+{
+    int block;
+    std::uint32_t offset;
+    clap_id id;
+    double value;
+};
+
+const clap_id bypassId = 0x62797073;
+
+const std::vector<ScriptedChange>& script ()
+{
+    static const std::vector<ScriptedChange> changes{
+        { 3, 100, module_host::vstId ("depth"), 1.0 },  { 3, 180, module_host::vstId ("mix"), 0.2 },
+        { 5, 0, module_host::vstId ("bloomon"), 1.0 },  { 7, 37, bypassId, 1.0 },
+        { 9, 255, module_host::vstId ("spread"), 0.1 }, { 12, 200, bypassId, 0.0 },
+        { 14, 64, module_host::vstId ("amtlow"), 0.9 }, { 14, 64, module_host::vstId ("width"), 0.3 },
+        { 20, 1, module_host::vstId ("mix"), 1.0 },
+    };
+    return changes;
+}
+
+class EventList
+{
+public:
+    EventList()
+    {
+        list.ctx = this;
+        list.size = [] (const clap_input_events_t* l) { return (std::uint32_t) self (l).events.size(); };
+        list.get = [] (const clap_input_events_t* l, std::uint32_t i) -> const clap_event_header_t*
+        { return i < self (l).events.size() ? &self (l).events[i].header : nullptr; };
+    }
+
+    void add (std::uint32_t time, clap_id id, double value, std::uint16_t space = CLAP_CORE_EVENT_SPACE_ID)
+    {
+        clap_event_param_value_t event{};
+        event.header = { sizeof (event), time, space, CLAP_EVENT_PARAM_VALUE, 0 };
+        event.param_id = id;
+        event.note_id = -1;
+        event.port_index = event.channel = event.key = -1;
+        event.value = value;
+        events.push_back (event);
+    }
+
+    std::vector<clap_event_param_value_t> events;
+    clap_input_events_t list{};
+
+private:
+    static EventList& self (const clap_input_events_t* l) { return *static_cast<EventList*> (l->ctx); }
+};
+
+std::vector<float> scriptedThroughClap (bool withScript = true)
+{
+    ClapModule module;
+    ClapTestHost host;
+    ClapInstance instance (module, host);
+    if (! startUp (instance.plugin))
+        return {};
+    ClapStereoBlock block (blockSize);
+    std::vector<float> rendered;
+    for (int b = 0; b < blocks; ++b)
+    {
+        EventList events;
+        for (const auto& change : script())
+            if (withScript && change.block == b)
+                events.add (change.offset, change.id, change.value);
+        block.data.in_events = &events.list;
+        fillSignal (block.inL.data(), block.inR.data(), blockSize, (std::uint32_t) b * blockSize);
+        if (instance.plugin->process (instance.plugin, &block.data) != CLAP_PROCESS_CONTINUE)
+            return {};
+        rendered.insert (rendered.end(), block.outL.begin(), block.outL.end());
+        rendered.insert (rendered.end(), block.outR.begin(), block.outR.end());
+    }
+    return rendered;
+}
+
+// The same script through the VST3 module, its process calls split where
+// the changes fall, each change at the start of its part (where the VST3
+// wrapper applies a block's points).
+std::vector<float> scriptedThroughVst3 ()
+{
+    module_host::StereoProcessor vst3 (OSTREL_VST3_MODULE, sampleRate, blockSize);
+    if (! vst3.error.empty())
+        return {};
+    std::vector<float> rendered;
+    for (int b = 0; b < blocks; ++b)
+    {
+        fillSignal (vst3.inL.data(), vst3.inR.data(), blockSize, (std::uint32_t) b * blockSize);
+        std::vector<std::uint32_t> cuts{ 0, blockSize };
+        for (const auto& change : script())
+            if (change.block == b)
+                cuts.push_back (change.offset);
+        std::sort (cuts.begin(), cuts.end());
+        cuts.erase (std::unique (cuts.begin(), cuts.end()), cuts.end());
+
+        for (size_t part = 0; part + 1 < cuts.size(); ++part)
+        {
+            const auto start = cuts[part], length = cuts[part + 1] - start;
+            vst3.changes.clear();
+            for (const auto& change : script())
+                if (change.block == b && change.offset == start)
+                {
+                    Steinberg::int32 queueIndex = 0, pointIndex = 0;
+                    if (auto* queue = vst3.changes.addParameterData (change.id, queueIndex))
+                        queue->addPoint (0, change.value, pointIndex);
+                }
+            float* in[] = { vst3.inL.data() + start, vst3.inR.data() + start };
+            float* out[] = { vst3.outL.data() + start, vst3.outR.data() + start };
+            Steinberg::Vst::AudioBusBuffers inBus{}, outBus{};
+            inBus.numChannels = outBus.numChannels = 2;
+            inBus.channelBuffers32 = in;
+            outBus.channelBuffers32 = out;
+            auto data = vst3.data;
+            data.inputs = &inBus;
+            data.outputs = &outBus;
+            data.numSamples = (Steinberg::int32) length;
+            if (vst3.module.processor->process (data) != Steinberg::kResultOk)
+                return {};
+        }
+        rendered.insert (rendered.end(), vst3.outL.begin(), vst3.outL.end());
+        rendered.insert (rendered.end(), vst3.outR.begin(), vst3.outR.end());
+    }
+    return rendered;
+}
+} // namespace
+
+// Parameter changes inside blocks, the bypass included, sound exactly as the
+// VST3 module driven with its calls split at the same offsets.
+TEST (ClapModule, parameterEventsApplyAtTheirOffsetsAsInTheVst3Module)
+{
+    const auto vst3 = scriptedThroughVst3();
+    ASSERT_EQ (vst3.size(), size_t (2 * blocks * blockSize));
+    const auto clap = scriptedThroughClap();
+    ASSERT_EQ (clap.size(), vst3.size());
+    EXPECT_EQ (clap, vst3);
+    // The script is heard: the render differs from the one at the defaults.
+    EXPECT_NE (scriptedThroughClap (false), clap);
+}
+
+// What a careless or hostile host sends among its events is absorbed: values
+// that are no number, ids it does not have, other event spaces, events out of
+// order or past the call, events too short for their type, modulation. The
+// output stays finite and a value changes only through a sound event; flush
+// applies values outside processing.
+TEST (ClapModule, absorbsBadEventsAndFlushesOutsideProcessing)
+{
+    ClapModule module;
+    ClapTestHost host;
+    ClapInstance instance (module, host);
+    ASSERT_TRUE (startUp (instance.plugin));
+    const auto* params = instance.extension<clap_plugin_params_t> (CLAP_EXT_PARAMS);
+    ASSERT_NE (params, nullptr);
+    const auto depth = module_host::vstId ("depth"), mix = module_host::vstId ("mix");
+    const auto valueOf = [&] (clap_id id)
+    {
+        double value = -1.0;
+        params->get_value (instance.plugin, id, &value);
+        return value;
+    };
+
+    EventList events;
+    events.add (10, depth, std::numeric_limits<double>::quiet_NaN());
+    events.add (20, depth, std::numeric_limits<double>::infinity());
+    events.add (30, 12345, 0.5);
+    events.add (40, depth, 0.9, 7); // another event space
+    events.add (200, mix, 0.7);
+    events.add (100, mix, 0.3);               // out of order: taken where the call has got to
+    events.add (blockSize + 500, depth, 5.0); // past the call, beyond the range
+    auto tooShort = events.events.back();
+    tooShort.header.size = sizeof (clap_event_header_t);
+    tooShort.value = 0.0;
+    events.events.push_back (tooShort);
+    auto modulation = events.events.front();
+    modulation.header.type = CLAP_EVENT_PARAM_MOD;
+    events.events.push_back (modulation);
+
+    ClapStereoBlock block (blockSize);
+    block.data.in_events = &events.list;
+    fillSignal (block.inL.data(), block.inR.data(), blockSize, 0);
+    ASSERT_EQ (instance.plugin->process (instance.plugin, &block.data), CLAP_PROCESS_CONTINUE);
+    for (const auto* channel : { &block.outL, &block.outR })
+        for (auto sample : *channel)
+            ASSERT_TRUE (std::isfinite (sample));
+    EXPECT_EQ (valueOf (mix), 0.3f) << "the later of the two, in the list's order";
+    EXPECT_EQ (valueOf (depth), 1.0) << "clamped to the range";
+
+    // Flush: ignored while processing, applied once stopped.
+    EventList flushed;
+    flushed.add (0, depth, 0.25);
+    params->flush (instance.plugin, &flushed.list, &block.outEvents);
+    EXPECT_EQ (valueOf (depth), 1.0);
+    instance.plugin->stop_processing (instance.plugin);
+    params->flush (instance.plugin, &flushed.list, &block.outEvents);
+    EXPECT_EQ (valueOf (depth), 0.25);
+    params->flush (instance.plugin, nullptr, nullptr);
 }

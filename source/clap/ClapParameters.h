@@ -1,0 +1,51 @@
+#pragma once
+
+#include "clap/abi/Extensions.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <vector>
+
+namespace ostrel_clap
+{
+// The plug-in's parameters as CLAP shows them: each with a permanent id
+// (the one the VST3 module gives it, so automation keeps its meaning across
+// formats), plain values in the parameter's own units, and the texts the
+// VST3 module shows and reads; plus the host's bypass, which plays the
+// processor's bypassed path as the VST3 module's bypass does.
+class ClapParameters
+{
+public:
+    // The VST3 module's id of its own bypass parameter, kept for the CLAP's.
+    static constexpr clap::clap_id bypassId = 0x62797073;
+
+    explicit ClapParameters (juce::AudioProcessor& processor);
+
+    std::uint32_t count () const noexcept { return (std::uint32_t) entries.size(); }
+    bool info (std::uint32_t index, clap::clap_param_info_t& info) const;
+    bool value (clap::clap_id id, double& plain) const;
+    bool toText (clap::clap_id id, double plain, char* text, std::uint32_t capacity) const;
+    bool fromText (clap::clap_id id, const char* text, double& plain) const;
+
+    // A host's event, from its process call or a flush: parameter values of
+    // the core event space are applied, anything else is ignored. Allocates
+    // nothing and takes no lock.
+    void apply (const clap::clap_event_header_t& event) noexcept;
+
+    bool bypassed () const noexcept { return bypass.load (std::memory_order_relaxed); }
+
+private:
+    struct Entry
+    {
+        clap::clap_id id;
+        juce::RangedAudioParameter* parameter;
+    };
+
+    const Entry* find (clap::clap_id id, const void* cookie) const noexcept;
+
+    juce::AudioParameterBool bypassParameter{ juce::ParameterID{ "byps", 1 }, "Bypass", false };
+    std::vector<Entry> entries;
+    std::atomic<bool> bypass{ false };
+};
+} // namespace ostrel_clap
