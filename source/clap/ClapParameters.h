@@ -34,6 +34,7 @@ public:
     void apply (const clap::clap_event_header_t& event) noexcept;
 
     bool bypassed () const noexcept { return bypass.load (std::memory_order_relaxed); }
+    void setBypassed (bool on) noexcept { bypass.store (on, std::memory_order_relaxed); }
 
 private:
     struct Entry

@@ -1,6 +1,7 @@
 #include "clap/ClapPlugin.h"
 
 #include "clap/ClapDescriptor.h"
+#include "clap/ClapState.h"
 #include "clap/abi/Extensions.h"
 
 #include <cmath>
@@ -130,6 +131,20 @@ void flushParameters (const clap_plugin_t* plugin, const clap_input_events_t* in
 
 const clap_plugin_params_t paramsExtension{ parameterCount, parameterInfo,     parameterValue,
                                             parameterText,  parameterFromText, flushParameters };
+
+bool saveState (const clap_plugin_t* plugin, const clap_ostream_t* stream)
+{
+    const auto* self = instance (plugin);
+    return self != nullptr && stream != nullptr && self->saveState (*stream);
+}
+
+bool loadState (const clap_plugin_t* plugin, const clap_istream_t* stream)
+{
+    auto* self = instance (plugin);
+    return self != nullptr && stream != nullptr && self->loadState (*stream);
+}
+
+const clap_plugin_state_t stateExtension{ saveState, loadState };
 
 // A host's events in time order, as CLAP asks: one that comes early is taken
 // where the call has got to, one past the call at its end.
@@ -375,12 +390,33 @@ void ClapPlugin::flush (const clap_input_events_t* events) noexcept
                       [this] (const clap_event_header_t& event) { parameterSet->apply (event); });
 }
 
+bool ClapPlugin::saveState (const clap_ostream_t& stream) const
+{
+    return processor != nullptr && writeWhole (stream, stateBytes (*processor, parameterSet->bypassed()));
+}
+
+bool ClapPlugin::loadState (const clap_istream_t& stream)
+{
+    if (processor == nullptr)
+        return false;
+    const auto bytes = readWhole (stream);
+    const auto parsed = bytes.has_value() ? parseState (bytes->getData(), bytes->getSize()) : std::nullopt;
+    if (! parsed.has_value())
+        return false;
+    processor->setStateInformation (parsed->block.getData(), (int) parsed->block.getSize());
+    if (parsed->bypass.has_value())
+        parameterSet->setBypassed (*parsed->bypass);
+    return true;
+}
+
 const void* ClapPlugin::extension (const char* id) const
 {
     if (std::strcmp (id, CLAP_EXT_AUDIO_PORTS) == 0)
         return &audioPorts;
     if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)
         return &paramsExtension;
+    if (std::strcmp (id, CLAP_EXT_STATE) == 0)
+        return &stateExtension;
     if (std::strcmp (id, CLAP_EXT_NOTE_PORTS) == 0)
         return &notePorts;
     if (std::strcmp (id, CLAP_EXT_LATENCY) == 0)

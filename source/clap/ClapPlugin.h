@@ -33,6 +33,8 @@ public:
     // Extensions' answers.
     ClapParameters* parameters () const noexcept { return parameterSet.get(); }
     void flush (const clap::clap_input_events_t* events) noexcept;
+    bool saveState (const clap::clap_ostream_t& stream) const;
+    bool loadState (const clap::clap_istream_t& stream);
     std::uint32_t latency () const;
     std::uint32_t tail () const;
     void setOfflineRendering (bool offline);

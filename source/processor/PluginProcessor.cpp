@@ -100,14 +100,24 @@ void OstrelVeruriProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
-void OstrelVeruriProcessor::setStateInformation (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> OstrelVeruriProcessor::restorableState (const void* data, int sizeInBytes)
 {
     if (! StateBlock::isSafeToParse (data, sizeInBytes))
-        return;
+        return {};
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType))
+        return {};
+
+    return xml;
+}
+
+void OstrelVeruriProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = restorableState (data, sizeInBytes);
+
+    if (xml == nullptr)
         return;
 
     // A root spelled in other letter case is accepted, but the tree keeps its

@@ -50,6 +50,10 @@ public:
 
     static constexpr const char* stateType = "OstrelVeruri";
 
+    // The block's XML when it is a state this plug-in restores, else null
+    // (a damaged or foreign block, which setStateInformation ignores).
+    static std::unique_ptr<juce::XmlElement> restorableState (const void* data, int sizeInBytes);
+
     juce::AudioProcessorValueTreeState apvts;
     PublishedValues published;
 

@@ -1,6 +1,7 @@
 // The built CLAP module as CLAP hosts and their conformance checks meet it:
 // its identity, its factory, the order of calls it accepts, its extensions,
 // and its sound against the VST3 module's.
+#include "BufferStream.h"
 #include "ClapHost.h"
 #include "ModuleHost.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <vector>
@@ -548,4 +550,150 @@ TEST (ClapModule, absorbsBadEventsAndFlushesOutsideProcessing)
     params->flush (instance.plugin, &flushed.list, &block.outEvents);
     EXPECT_EQ (valueOf (depth), 0.25);
     params->flush (instance.plugin, nullptr, nullptr);
+}
+
+namespace
+{
+// A host's streams over bytes it owns; the input gives at most `chunk` bytes
+// a call, and fails after `failAfter` bytes when that is set.
+struct StreamBytes
+{
+    std::vector<char> bytes;
+    size_t position = 0, chunk = 1 << 20, failAfter = std::numeric_limits<size_t>::max();
+    clap_ostream_t out{ this,
+                        [] (const clap_ostream_t* s, const void* data, std::uint64_t size) -> std::int64_t
+                        {
+                            auto& self = *static_cast<StreamBytes*> (s->ctx);
+                            const auto* begin = static_cast<const char*> (data);
+                            self.bytes.insert (self.bytes.end(), begin, begin + size);
+                            return (std::int64_t) size;
+                        } };
+    clap_istream_t in{
+        this,
+        [] (const clap_istream_t* s, void* data, std::uint64_t size) -> std::int64_t
+        {
+            auto& self = *static_cast<StreamBytes*> (s->ctx);
+            if (self.position >= self.failAfter)
+                return -1;
+            const auto count = std::min<size_t> ({ (size_t) size, self.chunk, self.bytes.size() - self.position });
+            std::memcpy (data, self.bytes.data() + self.position, count);
+            self.position += count;
+            return (std::int64_t) count;
+        }
+    };
+};
+
+std::vector<char> saveClap (const ClapInstance& instance)
+{
+    StreamBytes stream;
+    const auto* state = instance.extension<clap_plugin_state_t> (CLAP_EXT_STATE);
+    EXPECT_TRUE (state != nullptr && state->save (instance.plugin, &stream.out));
+    return stream.bytes;
+}
+
+bool loadClap (const ClapInstance& instance, std::vector<char> bytes, size_t chunk = 1 << 20,
+               size_t failAfter = std::numeric_limits<size_t>::max())
+{
+    StreamBytes stream;
+    stream.bytes = std::move (bytes);
+    stream.chunk = chunk;
+    stream.failAfter = failAfter;
+    return instance.extension<clap_plugin_state_t> (CLAP_EXT_STATE)->load (instance.plugin, &stream.in);
+}
+
+void setThroughFlush (const ClapInstance& instance, clap_id id, double value)
+{
+    EventList events;
+    events.add (0, id, value);
+    instance.extension<clap_plugin_params_t> (CLAP_EXT_PARAMS)->flush (instance.plugin, &events.list, nullptr);
+}
+} // namespace
+
+// The state is the VST3 module's, byte for byte, in both directions: a
+// project moves between formats by copying it.
+TEST (ClapModule, stateIsTheVst3ModulesStateByteForByte)
+{
+    module_host::HostedModule vst3;
+    ASSERT_EQ (vst3.load (OSTREL_VST3_MODULE), "");
+    ClapModule module;
+    ClapTestHost host;
+    ClapInstance instance (module, host);
+    ASSERT_TRUE (instance.plugin->init (instance.plugin));
+
+    const auto vst3State = [&]
+    {
+        module_host::BufferStream stream;
+        EXPECT_EQ (vst3.component->getState (&stream), Steinberg::kResultOk);
+        return stream.data();
+    };
+    EXPECT_EQ (saveClap (instance), vst3State()) << "at the defaults";
+    EXPECT_EQ (saveClap (instance), saveClap (instance)) << "reproducible";
+
+    // Moved values and the bypass: CLAP -> VST3 -> CLAP.
+    setThroughFlush (instance, module_host::vstId ("depth"), 0.9);
+    setThroughFlush (instance, module_host::vstId ("split2"), 1500.0);
+    setThroughFlush (instance, bypassId, 1.0);
+    const auto moved = saveClap (instance);
+    ASSERT_NE (moved, vst3State());
+    module_host::BufferStream toVst3 (moved);
+    ASSERT_EQ (vst3.component->setState (&toVst3), Steinberg::kResultOk);
+    EXPECT_EQ (vst3State(), moved);
+
+    ClapInstance other (module, host);
+    ASSERT_TRUE (other.plugin->init (other.plugin));
+    ASSERT_TRUE (loadClap (other, vst3State(), 3)) << "read three bytes at a time";
+    EXPECT_EQ (saveClap (other), moved);
+    double bypass = 0.0;
+    other.extension<clap_plugin_params_t> (CLAP_EXT_PARAMS)->get_value (other.plugin, bypassId, &bypass);
+    EXPECT_EQ (bypass, 1.0);
+}
+
+// Empty, random, damaged, oversized or failing streams are refused with
+// false and change nothing.
+TEST (ClapModule, refusesDamagedStatesAndKeepsItsOwn)
+{
+    ClapModule module;
+    ClapTestHost host;
+    ClapInstance instance (module, host);
+    ASSERT_TRUE (instance.plugin->init (instance.plugin));
+    setThroughFlush (instance, module_host::vstId ("mix"), 0.3);
+    const auto own = saveClap (instance);
+
+    std::vector<char> random (700);
+    for (size_t i = 0; i < random.size(); ++i)
+        random[i] = char ((i * 7919u + 13u) % 251u);
+    auto trailerTooLarge = own;
+    const auto markAt = trailerTooLarge.size() - 15 - 8;
+    for (size_t i = 0; i < 8; ++i)
+        trailerTooLarge[markAt + i] = char (0x7f);
+    auto truncated = own;
+    truncated.erase (truncated.begin() + 40, truncated.end() - 40);
+    auto foreignRoot = own;
+    const auto root = std::search (foreignRoot.begin(), foreignRoot.end(), std::begin ("OstrelVeruri"),
+                                   std::end ("OstrelVeruri") - 1);
+    ASSERT_NE (root, foreignRoot.end());
+    *root = 'X';
+    const std::vector<char> oversized (4 << 20, ' ');
+
+    struct Case
+    {
+        const char* what;
+        std::vector<char> bytes;
+        size_t failAfter = std::numeric_limits<size_t>::max();
+    };
+    const Case cases[] = {
+        { "empty", {} },
+        { "random bytes", random },
+        { "a trailer larger than the state", trailerTooLarge },
+        { "cut in the middle", truncated },
+        { "another plug-in's root", foreignRoot },
+        { "larger than any state", oversized },
+        { "a stream that fails halfway", own, own.size() / 2 },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (loadClap (instance, c.bytes, 64, c.failAfter)) << c.what;
+        EXPECT_EQ (saveClap (instance), own) << c.what;
+    }
+    EXPECT_TRUE (loadClap (instance, own, 1)) << "its own state, a byte at a time";
 }
