@@ -1,6 +1,7 @@
 // The built CLAP module as CLAP hosts and their conformance checks meet it:
 // its identity, its factory, the order of calls it accepts, its extensions,
 // and its sound against the VST3 module's.
+#include "AllocationCounter.h"
 #include "BufferStream.h"
 #include "ClapHost.h"
 #include "ModuleHost.h"
@@ -697,3 +698,36 @@ TEST (ClapModule, refusesDamagedStatesAndKeepsItsOwn)
     }
     EXPECT_TRUE (loadClap (instance, own, 1)) << "its own state, a byte at a time";
 }
+
+#if OSTREL_COUNT_ALLOCATIONS
+// The audio thread's call allocates nothing and takes no lock of ours: with
+// parameter changes at offsets, a bypass span, and calls longer than the
+// largest block announced (the framework's callback lock, which every
+// wrapper takes, is the only lock).
+TEST (ClapModule, processAllocatesNothing)
+{
+    ClapModule module;
+    ClapTestHost host;
+    ClapInstance instance (module, host);
+    ASSERT_TRUE (startUp (instance.plugin, 128));
+
+    ClapStereoBlock block (512);
+    EventList events;
+    events.add (10, module_host::vstId ("depth"), 0.8);
+    events.add (300, bypassId, 1.0);
+    events.add (400, module_host::vstId ("rate"), 2.0);
+    events.add (450, bypassId, 0.0);
+    block.data.in_events = &events.list;
+    fillSignal (block.inL.data(), block.inR.data(), 512, 0);
+    ASSERT_EQ (instance.plugin->process (instance.plugin, &block.data), CLAP_PROCESS_CONTINUE); // first call may set up
+
+    const allocation_counter::Window window;
+    for (int i = 0; i < 8; ++i)
+        instance.plugin->process (instance.plugin, &block.data);
+    const auto counted = window.counted();
+    EXPECT_EQ (counted.allocations, 0u);
+    EXPECT_EQ (counted.frees, 0u);
+    // Parts: 0-10, 10-300 in three, 300-400, 400-450 and 450-512, a lock each.
+    EXPECT_EQ (counted.mutexLocks, 8u * 7u) << "the callback lock once a part, no other";
+}
+#endif
