@@ -23,9 +23,14 @@ ClapPlugin* instance (const clap_plugin_t* plugin) noexcept
     return static_cast<ClapPlugin*> (plugin->plugin_data);
 }
 
-// One stereo input and one stereo output, processed in place.
+// One main input and one main output, in the chosen configuration; a pair
+// of the same width is processed in place.
 constexpr clap_id mainInputId = 0, mainOutputId = 1;
-constexpr std::uint32_t channels = 2;
+
+const char* portType (std::uint32_t channels)
+{
+    return channels == 1 ? CLAP_PORT_MONO : CLAP_PORT_STEREO;
+}
 
 std::uint32_t audioPortCount (const clap_plugin_t* plugin, bool)
 {
@@ -34,19 +39,51 @@ std::uint32_t audioPortCount (const clap_plugin_t* plugin, bool)
 
 bool audioPortInfo (const clap_plugin_t* plugin, std::uint32_t index, bool isInput, clap_audio_port_info_t* info)
 {
-    if (instance (plugin) == nullptr || index != 0 || info == nullptr)
+    const auto* self = instance (plugin);
+    if (self == nullptr || index != 0 || info == nullptr)
         return false;
+    const auto& ports = self->ports();
     *info = {};
     info->id = isInput ? mainInputId : mainOutputId;
     std::strncpy (info->name, isInput ? "Input" : "Output", CLAP_NAME_SIZE - 1);
     info->flags = CLAP_AUDIO_PORT_IS_MAIN;
-    info->channel_count = channels;
-    info->port_type = CLAP_PORT_STEREO;
-    info->in_place_pair = isInput ? mainOutputId : mainInputId;
+    info->channel_count = isInput ? ports.inputs : ports.outputs;
+    info->port_type = portType (info->channel_count);
+    info->in_place_pair = ports.inputs != ports.outputs ? CLAP_INVALID_ID : isInput ? mainOutputId : mainInputId;
     return true;
 }
 
 const clap_plugin_audio_ports_t audioPorts{ audioPortCount, audioPortInfo };
+
+std::uint32_t portsConfigCount (const clap_plugin_t* plugin)
+{
+    return instance (plugin) != nullptr ? (std::uint32_t) std::size (portsConfigs) : 0;
+}
+
+bool portsConfigInfo (const clap_plugin_t* plugin, std::uint32_t index, clap_audio_ports_config_t* config)
+{
+    if (instance (plugin) == nullptr || config == nullptr || index >= std::size (portsConfigs))
+        return false;
+    const auto& ports = portsConfigs[index];
+    *config = {};
+    config->id = ports.id;
+    std::strncpy (config->name, ports.name, CLAP_NAME_SIZE - 1);
+    config->input_port_count = config->output_port_count = 1;
+    config->has_main_input = config->has_main_output = true;
+    config->main_input_channel_count = ports.inputs;
+    config->main_input_port_type = portType (ports.inputs);
+    config->main_output_channel_count = ports.outputs;
+    config->main_output_port_type = portType (ports.outputs);
+    return true;
+}
+
+bool selectPortsConfig (const clap_plugin_t* plugin, clap_id id)
+{
+    auto* self = instance (plugin);
+    return self != nullptr && self->selectPorts (id);
+}
+
+const clap_plugin_audio_ports_config_t audioPortsConfig{ portsConfigCount, portsConfigInfo, selectPortsConfig };
 
 // An effect: no note ports.
 std::uint32_t notePortCount (const clap_plugin_t*, bool)
@@ -266,7 +303,7 @@ bool ClapPlugin::init()
     parameterSet = std::make_unique<ClapParameters> (*processor);
     midi.ensureSize (2048);
     stage = Stage::initialised;
-    return true;
+    return selectPorts (portsConfigs[0].id);
 }
 
 bool ClapPlugin::activate (double rate, std::uint32_t minFrames, std::uint32_t maxFrames)
@@ -321,8 +358,8 @@ clap_process_status ClapPlugin::process (const clap_process_t& data) noexcept
     if (stage != Stage::processing)
         return CLAP_PROCESS_ERROR;
 
-    // The one stereo pair, in 32-bit samples.
-    const auto usable = [] (const clap_audio_buffer_t* buffers, std::uint32_t count)
+    // The main input and output at the configuration's widths, in 32-bit samples.
+    const auto usable = [] (const clap_audio_buffer_t* buffers, std::uint32_t count, std::uint32_t channels)
     {
         if (buffers == nullptr || count < 1 || buffers[0].data32 == nullptr || buffers[0].channel_count < channels)
             return false;
@@ -331,15 +368,19 @@ clap_process_status ClapPlugin::process (const clap_process_t& data) noexcept
                 return false;
         return true;
     };
-    if (! usable (data.audio_inputs, data.audio_inputs_count) ||
-        ! usable (data.audio_outputs, data.audio_outputs_count))
+    if (! usable (data.audio_inputs, data.audio_inputs_count, portsConfig->inputs) ||
+        ! usable (data.audio_outputs, data.audio_outputs_count, portsConfig->outputs))
         return CLAP_PROCESS_ERROR;
 
+    // The processor works on the output in place: the input is copied there,
+    // and an output channel without an input starts silent.
     auto** in = data.audio_inputs[0].data32;
     auto** out = data.audio_outputs[0].data32;
     data.audio_outputs[0].constant_mask = 0;
-    for (std::uint32_t c = 0; c < channels; ++c)
-        if (in[c] != out[c])
+    for (std::uint32_t c = 0; c < portsConfig->outputs; ++c)
+        if (c >= portsConfig->inputs)
+            std::fill_n (out[c], data.frames_count, 0.0f);
+        else if (in[c] != out[c])
             std::memmove (out[c], in[c], data.frames_count * sizeof (float));
 
     // The call is cut where the host's events fall, each applied at its
@@ -365,7 +406,8 @@ void ClapPlugin::render (float* const* out, std::uint32_t offset, std::uint32_t 
     for (std::uint32_t done = 0; done < frames;)
     {
         const auto part = std::min (largestBlock, frames - done);
-        float* channelsOfPart[channels];
+        float* channelsOfPart[2]{};
+        const auto channels = portsConfig->outputs;
         for (std::uint32_t c = 0; c < channels; ++c)
             channelsOfPart[c] = out[c] + offset + done;
 
@@ -409,10 +451,33 @@ bool ClapPlugin::loadState (const clap_istream_t& stream)
     return true;
 }
 
+bool ClapPlugin::selectPorts (clap_id id)
+{
+    // Chosen while inactive, as CLAP asks, and only as the processor takes it.
+    if (stage != Stage::initialised)
+        return false;
+    for (const auto& candidate : portsConfigs)
+    {
+        if (candidate.id != id)
+            continue;
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (candidate.inputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        layout.outputBuses.add (candidate.outputs == 1 ? juce::AudioChannelSet::mono()
+                                                       : juce::AudioChannelSet::stereo());
+        if (! processor->setBusesLayout (layout))
+            return false;
+        portsConfig = &candidate;
+        return true;
+    }
+    return false;
+}
+
 const void* ClapPlugin::extension (const char* id) const
 {
     if (std::strcmp (id, CLAP_EXT_AUDIO_PORTS) == 0)
         return &audioPorts;
+    if (std::strcmp (id, CLAP_EXT_AUDIO_PORTS_CONFIG) == 0)
+        return &audioPortsConfig;
     if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)
         return &paramsExtension;
     if (std::strcmp (id, CLAP_EXT_STATE) == 0)

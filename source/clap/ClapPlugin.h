@@ -9,6 +9,21 @@
 
 namespace ostrel_clap
 {
+// The widths of the main input and output the plug-in takes, as the VST3
+// module accepts them.
+struct PortsConfig
+{
+    clap::clap_id id;
+    const char* name;
+    std::uint32_t inputs, outputs;
+};
+
+inline constexpr PortsConfig portsConfigs[]{
+    { 0, "Stereo", 2, 2 },
+    { 1, "Mono", 1, 1 },
+    { 2, "Mono to stereo", 1, 2 },
+};
+
 // One instance of the plug-in as a CLAP host sees it: the product's
 // processor behind the plug-in's interface, its life in the order CLAP
 // gives it (created, initialised, active, processing) and the calls a host
@@ -31,6 +46,8 @@ public:
     const void* extension (const char* id) const;
 
     // Extensions' answers.
+    const PortsConfig& ports () const noexcept { return *portsConfig; }
+    bool selectPorts (clap::clap_id id);
     ClapParameters* parameters () const noexcept { return parameterSet.get(); }
     void flush (const clap::clap_input_events_t* events) noexcept;
     bool saveState (const clap::clap_ostream_t& stream) const;
@@ -64,6 +81,7 @@ private:
     juce::MidiBuffer midi;
     double sampleRate = 0.0;
     std::uint32_t largestBlock = 0;
+    const PortsConfig* portsConfig = &portsConfigs[0];
 
     JUCE_DECLARE_NON_COPYABLE (ClapPlugin)
 };

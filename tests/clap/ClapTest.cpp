@@ -731,3 +731,144 @@ TEST (ClapModule, processAllocatesNothing)
     EXPECT_EQ (counted.mutexLocks, 8u * 7u) << "the callback lock once a part, no other";
 }
 #endif
+
+namespace
+{
+// The signal through the VST3 module with the given bus widths (the left
+// channel feeds a mono input), both output channels in order.
+std::vector<float> renderThroughVst3Buses (Steinberg::Vst::SpeakerArrangement inputs,
+                                           Steinberg::Vst::SpeakerArrangement outputs)
+{
+    using namespace Steinberg;
+    module_host::HostedModule vst3;
+    if (! vst3.load (OSTREL_VST3_MODULE).empty() ||
+        vst3.processor->setBusArrangements (&inputs, 1, &outputs, 1) != kResultOk)
+        return {};
+    vst3.component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+    vst3.component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+    Vst::ProcessSetup setup{ Vst::kRealtime, Vst::kSample32, (int32) blockSize, sampleRate };
+    vst3.processor->setupProcessing (setup);
+    vst3.component->setActive (true);
+    vst3.processor->setProcessing (true);
+
+    const auto inChannels = Vst::SpeakerArr::getChannelCount (inputs),
+               outChannels = Vst::SpeakerArr::getChannelCount (outputs);
+    std::vector<float> inL (blockSize), inR (blockSize), outL (blockSize), outR (blockSize);
+    float* in[] = { inL.data(), inR.data() };
+    float* out[] = { outL.data(), outR.data() };
+    Vst::AudioBusBuffers inBus{}, outBus{};
+    inBus.numChannels = inChannels;
+    inBus.channelBuffers32 = in;
+    outBus.numChannels = outChannels;
+    outBus.channelBuffers32 = out;
+    module_host::ParameterChanges changes, outChanges;
+    Vst::ProcessData data{};
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = (int32) blockSize;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    data.inputParameterChanges = &changes;
+    data.outputParameterChanges = &outChanges;
+
+    std::vector<float> rendered;
+    for (std::uint32_t done = 0; done < blocks * blockSize; done += blockSize)
+    {
+        fillSignal (inL.data(), inR.data(), blockSize, done);
+        if (vst3.processor->process (data) != kResultOk)
+            return {};
+        rendered.insert (rendered.end(), outL.begin(), outL.end());
+        if (outChannels == 2)
+            rendered.insert (rendered.end(), outR.begin(), outR.end());
+    }
+    vst3.processor->setProcessing (false);
+    vst3.component->setActive (false);
+    return rendered;
+}
+
+std::vector<float> renderThroughClapPorts (clap_id config, std::uint32_t outputs)
+{
+    ClapModule module;
+    ClapTestHost host;
+    ClapInstance instance (module, host);
+    const auto* ports = instance.plugin != nullptr
+                            ? instance.extension<clap_plugin_audio_ports_config_t> (CLAP_EXT_AUDIO_PORTS_CONFIG)
+                            : nullptr;
+    if (ports == nullptr || ! instance.plugin->init (instance.plugin) || ! ports->select (instance.plugin, config) ||
+        ! instance.plugin->activate (instance.plugin, sampleRate, 1, blockSize) ||
+        ! instance.plugin->start_processing (instance.plugin))
+        return {};
+    ClapStereoBlock block (blockSize);
+    block.input.channel_count = config == 0 ? 2 : 1;
+    block.output.channel_count = outputs;
+    std::vector<float> rendered;
+    for (std::uint32_t done = 0; done < blocks * blockSize; done += blockSize)
+    {
+        fillSignal (block.inL.data(), block.inR.data(), blockSize, done);
+        if (instance.plugin->process (instance.plugin, &block.data) != CLAP_PROCESS_CONTINUE)
+            return {};
+        rendered.insert (rendered.end(), block.outL.begin(), block.outL.end());
+        if (outputs == 2)
+            rendered.insert (rendered.end(), block.outR.begin(), block.outR.end());
+    }
+    return rendered;
+}
+} // namespace
+
+// Stereo to stereo, mono to mono and mono to stereo, as the VST3 module takes
+// them: chosen while inactive, described by the audio ports, and sounding as
+// the VST3 module does with those buses.
+TEST (ClapModule, offersTheVst3ModulesChannelConfigurations)
+{
+    using namespace Steinberg::Vst;
+    struct Case
+    {
+        clap_id config;
+        SpeakerArrangement inputs, outputs;
+        std::uint32_t inChannels, outChannels;
+    };
+    const Case cases[] = {
+        { 0, SpeakerArr::kStereo, SpeakerArr::kStereo, 2, 2 },
+        { 1, SpeakerArr::kMono, SpeakerArr::kMono, 1, 1 },
+        { 2, SpeakerArr::kMono, SpeakerArr::kStereo, 1, 2 },
+    };
+
+    ClapModule module;
+    ClapTestHost host;
+    ClapInstance instance (module, host);
+    ASSERT_TRUE (instance.plugin->init (instance.plugin));
+    const auto* configs = instance.extension<clap_plugin_audio_ports_config_t> (CLAP_EXT_AUDIO_PORTS_CONFIG);
+    const auto* ports = instance.extension<clap_plugin_audio_ports_t> (CLAP_EXT_AUDIO_PORTS);
+    ASSERT_NE (configs, nullptr);
+    ASSERT_EQ (configs->count (instance.plugin), std::size (cases));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.config);
+        clap_audio_ports_config_t config{};
+        ASSERT_TRUE (configs->get (instance.plugin, c.config, &config));
+        EXPECT_EQ (config.id, c.config);
+        EXPECT_EQ (config.main_input_channel_count, c.inChannels);
+        EXPECT_EQ (config.main_output_channel_count, c.outChannels);
+
+        ASSERT_TRUE (configs->select (instance.plugin, c.config));
+        clap_audio_port_info_t in{}, out{};
+        ASSERT_TRUE (ports->get (instance.plugin, 0, true, &in));
+        ASSERT_TRUE (ports->get (instance.plugin, 0, false, &out));
+        EXPECT_EQ (in.channel_count, c.inChannels);
+        EXPECT_EQ (out.channel_count, c.outChannels);
+        EXPECT_STREQ (out.port_type, c.outChannels == 1 ? CLAP_PORT_MONO : CLAP_PORT_STEREO);
+        EXPECT_EQ (in.in_place_pair, c.inChannels == c.outChannels ? out.id : CLAP_INVALID_ID);
+
+        const auto vst3 = renderThroughVst3Buses (c.inputs, c.outputs);
+        ASSERT_EQ (vst3.size(), size_t (c.outChannels * blocks * blockSize));
+        EXPECT_EQ (renderThroughClapPorts (c.config, c.outChannels), vst3);
+    }
+
+    EXPECT_FALSE (configs->select (instance.plugin, 3)) << "no such configuration";
+    clap_audio_ports_config_t none{};
+    EXPECT_FALSE (configs->get (instance.plugin, 3, &none));
+    ASSERT_TRUE (instance.plugin->activate (instance.plugin, sampleRate, 1, blockSize));
+    EXPECT_FALSE (configs->select (instance.plugin, 1)) << "while active";
+}
