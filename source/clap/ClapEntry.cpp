@@ -1,6 +1,7 @@
 // The module's one exported name, clap_entry, and its plug-in factory.
 #include "clap/ClapDescriptor.h"
 #include "clap/ClapPlugin.h"
+#include "clap/ClapPresets.h"
 
 #include <cstring>
 
@@ -47,8 +48,13 @@ const clap_plugin_factory_t pluginFactory{ pluginCount, pluginDescriptor, create
 
 const void* entryFactory (const char* factoryId)
 {
-    if (factoryId != nullptr && std::strcmp (factoryId, CLAP_PLUGIN_FACTORY_ID) == 0)
+    if (factoryId == nullptr)
+        return nullptr;
+    if (std::strcmp (factoryId, CLAP_PLUGIN_FACTORY_ID) == 0)
         return &pluginFactory;
+    if (std::strcmp (factoryId, CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0 ||
+        std::strcmp (factoryId, CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT) == 0)
+        return &ostrel_clap::presetDiscoveryFactory();
     return nullptr;
 }
 } // namespace

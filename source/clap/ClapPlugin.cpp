@@ -1,6 +1,7 @@
 #include "clap/ClapPlugin.h"
 
 #include "clap/ClapDescriptor.h"
+#include "clap/ClapPresets.h"
 #include "clap/ClapState.h"
 #include "clap/abi/Extensions.h"
 
@@ -182,6 +183,14 @@ bool loadState (const clap_plugin_t* plugin, const clap_istream_t* stream)
 }
 
 const clap_plugin_state_t stateExtension{ saveState, loadState };
+
+bool loadPresetFrom (const clap_plugin_t* plugin, std::uint32_t locationKind, const char* location, const char* loadKey)
+{
+    auto* self = instance (plugin);
+    return self != nullptr && self->loadPreset (locationKind, location, loadKey);
+}
+
+const clap_plugin_preset_load_t presetLoadExtension{ loadPresetFrom };
 
 // A host's events in time order, as CLAP asks: one that comes early is taken
 // where the call has got to, one past the call at its end.
@@ -432,6 +441,28 @@ void ClapPlugin::flush (const clap_input_events_t* events) noexcept
                       [this] (const clap_event_header_t& event) { parameterSet->apply (event); });
 }
 
+bool ClapPlugin::loadPreset (std::uint32_t locationKind, const char* location, const char* loadKey)
+{
+    auto* presetLoad = hostExtension<clap_host_preset_load_t> (CLAP_EXT_PRESET_LOAD);
+    if (presetLoad == nullptr)
+        presetLoad = hostExtension<clap_host_preset_load_t> (CLAP_EXT_PRESET_LOAD_COMPAT);
+
+    if (processor == nullptr || ! loadFactoryPreset (*processor, locationKind, location, loadKey))
+    {
+        if (presetLoad != nullptr && presetLoad->on_error != nullptr)
+            presetLoad->on_error (&host, locationKind, location, loadKey, 0, "No such factory preset");
+        return false;
+    }
+
+    // The host shows the new values and knows which preset is loaded.
+    if (const auto* params = hostExtension<clap_host_params_t> (CLAP_EXT_PARAMS);
+        params != nullptr && params->rescan != nullptr)
+        params->rescan (&host, CLAP_PARAM_RESCAN_VALUES);
+    if (presetLoad != nullptr && presetLoad->loaded != nullptr)
+        presetLoad->loaded (&host, locationKind, location, loadKey);
+    return true;
+}
+
 bool ClapPlugin::saveState (const clap_ostream_t& stream) const
 {
     return processor != nullptr && writeWhole (stream, stateBytes (*processor, parameterSet->bypassed()));
@@ -482,6 +513,8 @@ const void* ClapPlugin::extension (const char* id) const
         return &paramsExtension;
     if (std::strcmp (id, CLAP_EXT_STATE) == 0)
         return &stateExtension;
+    if (std::strcmp (id, CLAP_EXT_PRESET_LOAD) == 0 || std::strcmp (id, CLAP_EXT_PRESET_LOAD_COMPAT) == 0)
+        return &presetLoadExtension;
     if (std::strcmp (id, CLAP_EXT_NOTE_PORTS) == 0)
         return &notePorts;
     if (std::strcmp (id, CLAP_EXT_LATENCY) == 0)

@@ -50,6 +50,7 @@ public:
     bool selectPorts (clap::clap_id id);
     ClapParameters* parameters () const noexcept { return parameterSet.get(); }
     void flush (const clap::clap_input_events_t* events) noexcept;
+    bool loadPreset (std::uint32_t locationKind, const char* location, const char* loadKey);
     bool saveState (const clap::clap_ostream_t& stream) const;
     bool loadState (const clap::clap_istream_t& stream);
     std::uint32_t latency () const;
@@ -70,6 +71,12 @@ private:
     // The processor's block from `offset` for `frames`, in parts of the
     // largest block prepared for, bypassed or not.
     void render (float* const* channels, std::uint32_t offset, std::uint32_t frames) noexcept;
+
+    // The host's extension `id`, asked on the main thread, or null.
+    template <typename Extension> const Extension* hostExtension (const char* id) const
+    {
+        return host.get_extension != nullptr ? static_cast<const Extension*> (host.get_extension (&host, id)) : nullptr;
+    }
 
     const clap::clap_host_t& host;
     clap::clap_plugin_t plugin{};

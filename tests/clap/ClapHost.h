@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ public:
     const clap::clap_plugin_factory_t* factory = nullptr;
 };
 
-// A host that offers no extensions.
+// A host that offers the extensions a test gives it, no others.
 class ClapTestHost
 {
 public:
@@ -54,13 +55,20 @@ public:
         host.vendor = "Tamrow Audio";
         host.url = "";
         host.version = "1";
-        host.get_extension = [] (const clap::clap_host_t*, const char*) -> const void* { return nullptr; };
+        host.get_extension = [] (const clap::clap_host_t* h, const char* id) -> const void*
+        {
+            const auto& offered = static_cast<ClapTestHost*> (h->host_data)->extensions;
+            const auto found = offered.find (id);
+            return found != offered.end() ? found->second : nullptr;
+        };
         host.request_restart = [] (const clap::clap_host_t*) {};
         host.request_process = [] (const clap::clap_host_t*) {};
         host.request_callback = [] (const clap::clap_host_t*) {};
     }
 
     clap::clap_host_t host{};
+    std::map<std::string, const void*> extensions; // offered to the plug-in by id
+    void* owner = nullptr;                         // a test's own host object, for its callbacks
 };
 
 // One instance of the plug-in, destroyed with this object.

@@ -5,14 +5,18 @@
 #include "BufferStream.h"
 #include "ClapHost.h"
 #include "ModuleHost.h"
+#include "clap/abi/PresetDiscovery.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <map>
 #include <set>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -871,4 +875,212 @@ TEST (ClapModule, offersTheVst3ModulesChannelConfigurations)
     EXPECT_FALSE (configs->get (instance.plugin, 3, &none));
     ASSERT_TRUE (instance.plugin->activate (instance.plugin, sampleRate, 1, blockSize));
     EXPECT_FALSE (configs->select (instance.plugin, 1)) << "while active";
+}
+
+namespace
+{
+// The factory bank's table, read here: each preset's name, category and its
+// values by parameter identifier.
+struct BankPreset
+{
+    std::string name, category;
+    std::map<std::string, double> values;
+};
+
+std::string trimmed (const std::string& text)
+{
+    const auto first = text.find_first_not_of (" \t"), last = text.find_last_not_of (" \t");
+    return first == std::string::npos ? std::string() : text.substr (first, last - first + 1);
+}
+
+std::vector<BankPreset> factoryBank ()
+{
+    std::ifstream file (OSTREL_FACTORY_BANK);
+    std::vector<std::string> header;
+    std::vector<BankPreset> presets;
+    for (std::string line; std::getline (file, line);)
+    {
+        if (line.empty() || line[0] == '#' || trimmed (line).empty())
+            continue;
+        std::vector<std::string> cells;
+        std::stringstream row (line);
+        for (std::string cell; std::getline (row, cell, '|');)
+            cells.push_back (trimmed (cell));
+        if (header.empty())
+        {
+            header = cells;
+            continue;
+        }
+        BankPreset preset{ cells.at (0), cells.at (1), {} };
+        for (size_t i = 2; i < cells.size(); ++i)
+            preset.values[header.at (i)] = std::stod (cells[i]);
+        presets.push_back (preset);
+    }
+    return presets;
+}
+
+// An indexer and a metadata receiver that write down what the provider says.
+struct Crawl
+{
+    std::vector<clap_preset_discovery_location_t> locations;
+    struct Found
+    {
+        std::string name, key, category;
+        std::vector<std::string> pluginIds;
+        std::uint32_t flags = 0;
+    };
+    std::vector<Found> presets;
+
+    clap_preset_discovery_indexer_t indexer{
+        CLAP_VERSION,
+        "crawl",
+        "Tamrow Audio",
+        "",
+        "1",
+        this,
+        [] (const clap_preset_discovery_indexer_t*, const clap_preset_discovery_filetype_t*) { return true; },
+        [] (const clap_preset_discovery_indexer_t* i, const clap_preset_discovery_location_t* location)
+        {
+            static_cast<Crawl*> (i->indexer_data)->locations.push_back (*location);
+            return true;
+        },
+        [] (const clap_preset_discovery_indexer_t*, const clap_preset_discovery_soundpack_t*) { return true; },
+        [] (const clap_preset_discovery_indexer_t*, const char*) -> const void* { return nullptr; },
+    };
+
+    static Crawl& of (const clap_preset_discovery_metadata_receiver_t* r)
+    {
+        return *static_cast<Crawl*> (r->receiver_data);
+    }
+
+    clap_preset_discovery_metadata_receiver_t receiver{
+        this,
+        [] (const clap_preset_discovery_metadata_receiver_t*, std::int32_t, const char*) {},
+        [] (const clap_preset_discovery_metadata_receiver_t* r, const char* name, const char* key)
+        {
+            of (r).presets.push_back ({ name, key, "", {}, 0 });
+            return true;
+        },
+        [] (const clap_preset_discovery_metadata_receiver_t* r, const clap_universal_plugin_id_t* id)
+        { of (r).presets.back().pluginIds.push_back (std::string (id->abi) + ":" + id->id); },
+        [] (const clap_preset_discovery_metadata_receiver_t*, const char*) {},
+        [] (const clap_preset_discovery_metadata_receiver_t* r, std::uint32_t flags)
+        { of (r).presets.back().flags = flags; },
+        [] (const clap_preset_discovery_metadata_receiver_t*, const char*) {},
+        [] (const clap_preset_discovery_metadata_receiver_t*, const char*) {},
+        [] (const clap_preset_discovery_metadata_receiver_t*, clap_timestamp, clap_timestamp) {},
+        [] (const clap_preset_discovery_metadata_receiver_t*, const char*) {},
+        [] (const clap_preset_discovery_metadata_receiver_t* r, const char* key, const char* value)
+        {
+            if (std::string (key) == "category")
+                of (r).presets.back().category = value;
+        },
+    };
+};
+
+// A host that offers preset-load and params, and writes down their calls.
+struct PresetHost
+{
+    ClapTestHost host;
+    std::vector<std::string> loaded, failed;
+    int rescans = 0;
+    clap_host_preset_load_t presetLoad{
+        [] (const clap_host_t* h, std::uint32_t, const char*, const char* key, std::int32_t, const char*)
+        { self (h).failed.push_back (key != nullptr ? key : "<null>"); },
+        [] (const clap_host_t* h, std::uint32_t, const char*, const char* key) { self (h).loaded.push_back (key); },
+    };
+    clap_host_params_t params{
+        [] (const clap_host_t* h, std::uint32_t flags)
+        {
+            if ((flags & CLAP_PARAM_RESCAN_VALUES) != 0)
+                ++self (h).rescans;
+        },
+        [] (const clap_host_t*, clap_id, std::uint32_t) {},
+        [] (const clap_host_t*) {},
+    };
+
+    PresetHost()
+    {
+        host.extensions[CLAP_EXT_PRESET_LOAD] = &presetLoad;
+        host.extensions[CLAP_EXT_PARAMS] = &params;
+        host.owner = this;
+    }
+
+    static PresetHost& self (const clap_host_t* h)
+    {
+        return *static_cast<PresetHost*> (static_cast<ClapTestHost*> (h->host_data)->owner);
+    }
+};
+} // namespace
+
+// A host's preset browser crawls the factory presets from inside the plug-in
+// and loads each one: every preset of the bank, with its category, for this
+// plug-in, and its values once loaded.
+TEST (ClapModule, presetBrowsersFindAndLoadTheFactoryPresets)
+{
+    ClapModule module;
+    const auto* discovery = static_cast<const clap_preset_discovery_factory_t*> (
+        module.entry->get_factory (CLAP_PRESET_DISCOVERY_FACTORY_ID));
+    ASSERT_NE (discovery, nullptr);
+    EXPECT_EQ (module.entry->get_factory (CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT), discovery);
+    ASSERT_EQ (discovery->count (discovery), 1u);
+    const auto* described = discovery->get_descriptor (discovery, 0);
+    ASSERT_NE (described, nullptr);
+    EXPECT_EQ (discovery->get_descriptor (discovery, 1), nullptr);
+
+    Crawl crawl;
+    EXPECT_EQ (discovery->create (discovery, &crawl.indexer, "another.provider"), nullptr);
+    const auto* provider = discovery->create (discovery, &crawl.indexer, described->id);
+    ASSERT_NE (provider, nullptr);
+    ASSERT_TRUE (provider->init (provider));
+    ASSERT_EQ (crawl.locations.size(), 1u);
+    EXPECT_EQ (crawl.locations[0].kind, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN);
+    EXPECT_EQ (crawl.locations[0].location, nullptr);
+    ASSERT_TRUE (provider->get_metadata (provider, crawl.locations[0].kind, nullptr, &crawl.receiver));
+    EXPECT_FALSE (provider->get_metadata (provider, CLAP_PRESET_DISCOVERY_LOCATION_FILE, "/tmp", &crawl.receiver));
+    provider->destroy (provider);
+
+    const auto bank = factoryBank();
+    ASSERT_EQ (bank.size(), 16u);
+    ASSERT_EQ (crawl.presets.size(), bank.size());
+    std::set<std::pair<std::string, std::string>> crawled, tabled;
+    for (const auto& found : crawl.presets)
+    {
+        crawled.insert ({ found.name, found.category });
+        EXPECT_EQ (found.pluginIds, std::vector<std::string>{ "clap:com.tamrow-audio.ostrel-veruri" });
+        EXPECT_EQ (found.flags, (std::uint32_t) CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT);
+    }
+    for (const auto& preset : bank)
+        tabled.insert ({ preset.name, preset.category });
+    EXPECT_EQ (crawled, tabled);
+
+    // Loading every preset found.
+    PresetHost host;
+    ClapInstance instance (module, host.host);
+    ASSERT_TRUE (instance.plugin->init (instance.plugin));
+    const auto* load = instance.extension<clap_plugin_preset_load_t> (CLAP_EXT_PRESET_LOAD);
+    const auto* params = instance.extension<clap_plugin_params_t> (CLAP_EXT_PARAMS);
+    ASSERT_NE (load, nullptr);
+    for (const auto& found : crawl.presets)
+    {
+        SCOPED_TRACE (found.name);
+        ASSERT_TRUE (
+            load->from_location (instance.plugin, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, found.key.c_str()));
+        const auto& preset =
+            *std::find_if (bank.begin(), bank.end(), [&] (const auto& p) { return p.name == found.name; });
+        for (const auto& [identifier, expected] : preset.values)
+        {
+            double value = -1.0;
+            ASSERT_TRUE (params->get_value (instance.plugin, module_host::vstId (identifier.c_str()), &value));
+            EXPECT_NEAR (value, expected, 1.0e-3 * std::max (1.0, std::abs (expected))) << identifier;
+        }
+    }
+    EXPECT_EQ (host.loaded.size(), crawl.presets.size());
+    EXPECT_EQ (host.rescans, (int) crawl.presets.size());
+
+    EXPECT_FALSE (
+        load->from_location (instance.plugin, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "No Such Preset"));
+    EXPECT_FALSE (load->from_location (instance.plugin, CLAP_PRESET_DISCOVERY_LOCATION_FILE, "/tmp/x", "Slow Swirl"));
+    EXPECT_FALSE (load->from_location (instance.plugin, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, nullptr));
+    EXPECT_EQ (host.failed, (std::vector<std::string>{ "No Such Preset", "Slow Swirl", "<null>" }));
 }
