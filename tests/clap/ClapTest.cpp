@@ -581,7 +581,8 @@ struct StreamBytes
             if (self.position >= self.failAfter)
                 return -1;
             const auto count = std::min<size_t> ({ (size_t) size, self.chunk, self.bytes.size() - self.position });
-            std::memcpy (data, self.bytes.data() + self.position, count);
+            if (count > 0)
+                std::memcpy (data, self.bytes.data() + self.position, count);
             self.position += count;
             return (std::int64_t) count;
         }
