@@ -14,8 +14,11 @@ int initialisations = 0;
 
 bool entryInit (const char* pluginPath)
 {
+    // A failed init is not followed by deinit, so it counts for nothing.
+    if (pluginPath == nullptr)
+        return false;
     ++initialisations;
-    return pluginPath != nullptr;
+    return true;
 }
 
 void entryDeinit ()
@@ -41,7 +44,8 @@ const clap_plugin_t* createPlugin (const clap_plugin_factory_t*, const clap_host
         std::strcmp (pluginId, ostrel_clap::pluginId) != 0 || ! clap_version_is_compatible (host->clap_version))
         return nullptr;
 
-    return ostrel_clap::ClapPlugin::create (*host);
+    return ostrel_clap::withoutExceptions<const clap_plugin_t*> (nullptr, [host]
+                                                                 { return ostrel_clap::ClapPlugin::create (*host); });
 }
 
 const clap_plugin_factory_t pluginFactory{ pluginCount, pluginDescriptor, createPlugin };

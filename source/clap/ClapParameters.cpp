@@ -21,6 +21,13 @@ double plainOf (const juce::RangedAudioParameter& parameter, float normalised)
     return (double) parameter.convertFrom0to1 (normalised);
 }
 
+// A host's value brought into the range before it becomes a float, which
+// could not hold every double.
+float inRange (const juce::NormalisableRange<float>& range, double value)
+{
+    return (float) juce::jlimit ((double) range.start, (double) range.end, value);
+}
+
 void copyText (const juce::String& text, char* destination, size_t capacity)
 {
     // Cut at a whole character, as the field's size allows.
@@ -92,7 +99,7 @@ bool ClapParameters::toText (clap_id id, double plain, char* text, std::uint32_t
     if (entry == nullptr || text == nullptr || capacity == 0 || ! std::isfinite (plain))
         return false;
     const auto& range = entry->parameter->getNormalisableRange();
-    const auto normalised = range.convertTo0to1 (juce::jlimit (range.start, range.end, (float) plain));
+    const auto normalised = range.convertTo0to1 (inRange (range, plain));
     copyText (entry->parameter->getText (normalised, 128), text, capacity);
     return true;
 }
@@ -121,7 +128,7 @@ void ClapParameters::apply (const clap_event_header_t& event) noexcept
         return;
 
     const auto& range = entry->parameter->getNormalisableRange();
-    const auto normalised = range.convertTo0to1 (juce::jlimit (range.start, range.end, (float) change.value));
+    const auto normalised = range.convertTo0to1 (inRange (range, change.value));
 
     if (entry->id == bypassId)
     {

@@ -30,7 +30,9 @@ public:
 
     // A host's event, from its process call or a flush: parameter values of
     // the core event space are applied, anything else is ignored. Allocates
-    // nothing and takes no lock.
+    // nothing and takes no lock of its own; a changed value reaches the
+    // parameter's listeners through the framework, under its listener locks,
+    // as in every framework wrapper.
     void apply (const clap::clap_event_header_t& event) noexcept;
 
     bool bypassed () const noexcept { return bypass.load (std::memory_order_relaxed); }

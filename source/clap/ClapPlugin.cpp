@@ -173,13 +173,13 @@ const clap_plugin_params_t paramsExtension{ parameterCount, parameterInfo,     p
 bool saveState (const clap_plugin_t* plugin, const clap_ostream_t* stream)
 {
     const auto* self = instance (plugin);
-    return self != nullptr && stream != nullptr && self->saveState (*stream);
+    return self != nullptr && stream != nullptr && withoutExceptions (false, [&] { return self->saveState (*stream); });
 }
 
 bool loadState (const clap_plugin_t* plugin, const clap_istream_t* stream)
 {
     auto* self = instance (plugin);
-    return self != nullptr && stream != nullptr && self->loadState (*stream);
+    return self != nullptr && stream != nullptr && withoutExceptions (false, [&] { return self->loadState (*stream); });
 }
 
 const clap_plugin_state_t stateExtension{ saveState, loadState };
@@ -187,7 +187,8 @@ const clap_plugin_state_t stateExtension{ saveState, loadState };
 bool loadPresetFrom (const clap_plugin_t* plugin, std::uint32_t locationKind, const char* location, const char* loadKey)
 {
     auto* self = instance (plugin);
-    return self != nullptr && self->loadPreset (locationKind, location, loadKey);
+    return self != nullptr &&
+           withoutExceptions (false, [&] { return self->loadPreset (locationKind, location, loadKey); });
 }
 
 const clap_plugin_preset_load_t presetLoadExtension{ loadPresetFrom };
@@ -242,13 +243,14 @@ ClapPlugin::ClapPlugin (const clap_host_t& hostIn) : host (hostIn)
     plugin.init = [] (const clap_plugin_t* p)
     {
         auto* self = instance (p);
-        return self != nullptr && self->init();
+        return self != nullptr && withoutExceptions (false, [self] { return self->init(); });
     };
     plugin.destroy = [] (const clap_plugin_t* p) { delete instance (p); };
     plugin.activate = [] (const clap_plugin_t* p, double rate, std::uint32_t minFrames, std::uint32_t maxFrames)
     {
         auto* self = instance (p);
-        return self != nullptr && self->activate (rate, minFrames, maxFrames);
+        return self != nullptr &&
+               withoutExceptions (false, [&] { return self->activate (rate, minFrames, maxFrames); });
     };
     plugin.deactivate = [] (const clap_plugin_t* p)
     {
@@ -289,8 +291,8 @@ ClapPlugin::~ClapPlugin()
         stopProcessing();
     if (stage == Stage::active)
         deactivate();
-    // The processor goes before the framework it was made with.
-    processor.reset();
+    // The members go in reverse order: the parameters, then the processor,
+    // then the framework it was made with.
 }
 
 bool ClapPlugin::init()
@@ -312,7 +314,10 @@ bool ClapPlugin::init()
     parameterSet = std::make_unique<ClapParameters> (*processor);
     midi.ensureSize (2048);
     stage = Stage::initialised;
-    return selectPorts (portsConfigs[0].id);
+    if (selectPorts (portsConfigs[0].id))
+        return true;
+    stage = Stage::created;
+    return false;
 }
 
 bool ClapPlugin::activate (double rate, std::uint32_t minFrames, std::uint32_t maxFrames)
@@ -386,9 +391,13 @@ clap_process_status ClapPlugin::process (const clap_process_t& data) noexcept
     auto** in = data.audio_inputs[0].data32;
     auto** out = data.audio_outputs[0].data32;
     data.audio_outputs[0].constant_mask = 0;
-    for (std::uint32_t c = 0; c < portsConfig->outputs; ++c)
-        if (c >= portsConfig->inputs)
-            std::fill_n (out[c], data.frames_count, 0.0f);
+    for (std::uint32_t c = 0; c < data.audio_outputs[0].channel_count; ++c)
+        if (c >= portsConfig->inputs || c >= portsConfig->outputs)
+        {
+            // Beyond the configuration's width the host's channels are silent.
+            if (out[c] != nullptr)
+                std::fill_n (out[c], data.frames_count, 0.0f);
+        }
         else if (in[c] != out[c])
             std::memmove (out[c], in[c], data.frames_count * sizeof (float));
 
@@ -433,8 +442,9 @@ void ClapPlugin::render (float* const* out, std::uint32_t offset, std::uint32_t 
 
 void ClapPlugin::flush (const clap_input_events_t* events) noexcept
 {
-    // Outside processing only: a processing host hands its events to process.
-    if (parameterSet == nullptr || stage == Stage::processing)
+    // Never at the same time as process, as CLAP rules; a host may flush
+    // while processing is started but it is not calling process.
+    if (parameterSet == nullptr)
         return;
     EventCursor cursor (events);
     cursor.takeUntil (std::numeric_limits<std::uint32_t>::max(),
@@ -535,7 +545,12 @@ std::uint32_t ClapPlugin::tail() const
 {
     if (processor == nullptr || sampleRate <= 0.0)
         return 0;
-    return (std::uint32_t) std::lround (processor->getTailLengthSeconds() * sampleRate);
+    // CLAP's largest value stands for a tail without end.
+    const auto frames = processor->getTailLengthSeconds() * sampleRate;
+    if (! (frames > 0.0))
+        return 0;
+    return frames < (double) std::numeric_limits<std::uint32_t>::max() ? (std::uint32_t) std::lround (frames)
+                                                                       : std::numeric_limits<std::uint32_t>::max();
 }
 
 void ClapPlugin::setOfflineRendering (bool offline)

@@ -9,6 +9,20 @@
 
 namespace ostrel_clap
 {
+// What `call` returns, or `failed` if it throws: no exception may cross into
+// a host's C code (the framework allocates, and allocation can fail).
+template <typename Result, typename Call> Result withoutExceptions (Result failed, Call&& call) noexcept
+{
+    try
+    {
+        return call();
+    }
+    catch (...)
+    {
+        return failed;
+    }
+}
+
 // The widths of the main input and output the plug-in takes, as the VST3
 // module accepts them.
 struct PortsConfig

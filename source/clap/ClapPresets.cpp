@@ -4,6 +4,7 @@
 #include "presets/FactoryBank.h"
 
 #include <cstring>
+#include <new>
 
 namespace ostrel_clap
 {
@@ -49,7 +50,8 @@ void providerDestroy (const clap_preset_discovery_provider_t* provider)
 bool providerMetadata (const clap_preset_discovery_provider_t*, std::uint32_t locationKind, const char* location,
                        const clap_preset_discovery_metadata_receiver_t* receiver)
 {
-    if (receiver == nullptr || locationKind != CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN || location != nullptr)
+    if (receiver == nullptr || receiver->begin_preset == nullptr ||
+        locationKind != CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN || location != nullptr)
         return false;
 
     const clap_universal_plugin_id_t plugin{ "clap", pluginId };
@@ -57,10 +59,15 @@ bool providerMetadata (const clap_preset_discovery_provider_t*, std::uint32_t lo
     {
         if (! receiver->begin_preset (receiver, preset.name.c_str(), preset.name.c_str()))
             break;
-        receiver->add_plugin_id (receiver, &plugin);
-        receiver->set_flags (receiver, CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT);
-        receiver->add_creator (receiver, JucePlugin_Manufacturer);
-        receiver->add_extra_info (receiver, "category", preset.category.c_str());
+        // A receiver may leave out what it does not record.
+        if (receiver->add_plugin_id != nullptr)
+            receiver->add_plugin_id (receiver, &plugin);
+        if (receiver->set_flags != nullptr)
+            receiver->set_flags (receiver, CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT);
+        if (receiver->add_creator != nullptr)
+            receiver->add_creator (receiver, JucePlugin_Manufacturer);
+        if (receiver->add_extra_info != nullptr)
+            receiver->add_extra_info (receiver, "category", preset.category.c_str());
     }
     return true;
 }
@@ -89,7 +96,9 @@ const clap_preset_discovery_provider_t* createProvider (const clap_preset_discov
         ! clap_version_is_compatible (indexer->clap_version))
         return nullptr;
 
-    auto* created = new Provider;
+    auto* created = new (std::nothrow) Provider;
+    if (created == nullptr)
+        return nullptr;
     created->indexer = indexer;
     created->provider = { &providerDescriptor, created,          providerInit,
                           providerDestroy,     providerMetadata, providerExtension };

@@ -22,14 +22,15 @@ public:
         if (handle == nullptr)
             return;
         entry = static_cast<const clap::clap_plugin_entry_t*> (dlsym (handle, "clap_entry"));
-        if (entry != nullptr && entry->init (path))
+        initialised = entry != nullptr && entry->init (path);
+        if (initialised)
             factory =
                 static_cast<const clap::clap_plugin_factory_t*> (entry->get_factory (clap::CLAP_PLUGIN_FACTORY_ID));
     }
 
     ~ClapModule()
     {
-        if (factory != nullptr)
+        if (initialised)
             entry->deinit();
         if (handle != nullptr)
             dlclose (handle);
@@ -41,6 +42,7 @@ public:
     void* handle = nullptr;
     const clap::clap_plugin_entry_t* entry = nullptr;
     const clap::clap_plugin_factory_t* factory = nullptr;
+    bool initialised = false;
 };
 
 // A host that offers the extensions a test gives it, no others.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -235,6 +236,7 @@ TEST (ClapModule, offersItsPortsLatencyTailAndRenderModes)
 
     const auto* render = instance.extension<clap_plugin_render_t> (CLAP_EXT_RENDER);
     ASSERT_NE (render, nullptr);
+    EXPECT_FALSE (render->has_hard_realtime_requirement (instance.plugin));
     EXPECT_TRUE (render->set (instance.plugin, CLAP_RENDER_OFFLINE));
     EXPECT_TRUE (render->set (instance.plugin, CLAP_RENDER_REALTIME));
     EXPECT_FALSE (render->set (instance.plugin, 7));
@@ -499,12 +501,12 @@ TEST (ClapModule, parameterEventsApplyAtTheirOffsetsAsInTheVst3Module)
     EXPECT_NE (scriptedThroughClap (false), clap);
 }
 
-// What a careless or hostile host sends among its events is absorbed: values
-// that are no number, ids it does not have, other event spaces, events out of
-// order or past the call, events too short for their type, modulation. The
-// output stays finite and a value changes only through a sound event; flush
-// applies values outside processing.
-TEST (ClapModule, absorbsBadEventsAndFlushesOutsideProcessing)
+// What a careless or hostile host sends among its events is absorbed, each
+// case a value a sound event would apply: values that are no number, ids it
+// does not have, other event spaces, events too short for their type,
+// modulation. Events out of order, at the call's end, in calls of no frames
+// or without an event list are taken as CLAP asks. The output stays finite.
+TEST (ClapModule, absorbsBadEventsAndTakesEventsWhereverTheyFall)
 {
     ClapModule module;
     ClapTestHost host;
@@ -519,41 +521,72 @@ TEST (ClapModule, absorbsBadEventsAndFlushesOutsideProcessing)
         params->get_value (instance.plugin, id, &value);
         return value;
     };
-
-    EventList events;
-    events.add (10, depth, std::numeric_limits<double>::quiet_NaN());
-    events.add (20, depth, std::numeric_limits<double>::infinity());
-    events.add (30, 12345, 0.5);
-    events.add (40, depth, 0.9, 7); // another event space
-    events.add (200, mix, 0.7);
-    events.add (100, mix, 0.3);               // out of order: taken where the call has got to
-    events.add (blockSize + 500, depth, 5.0); // past the call, beyond the range
-    auto tooShort = events.events.back();
-    tooShort.header.size = sizeof (clap_event_header_t);
-    tooShort.value = 0.0;
-    events.events.push_back (tooShort);
-    auto modulation = events.events.front();
-    modulation.header.type = CLAP_EVENT_PARAM_MOD;
-    events.events.push_back (modulation);
-
     ClapStereoBlock block (blockSize);
-    block.data.in_events = &events.list;
-    fillSignal (block.inL.data(), block.inR.data(), blockSize, 0);
-    ASSERT_EQ (instance.plugin->process (instance.plugin, &block.data), CLAP_PROCESS_CONTINUE);
-    for (const auto* channel : { &block.outL, &block.outR })
-        for (auto sample : *channel)
-            ASSERT_TRUE (std::isfinite (sample));
-    EXPECT_EQ (valueOf (mix), 0.3f) << "the later of the two, in the list's order";
-    EXPECT_EQ (valueOf (depth), 1.0) << "clamped to the range";
+    const auto processWith = [&] (EventList& events, std::uint32_t frames = blockSize)
+    {
+        block.data.in_events = &events.list;
+        block.data.frames_count = frames;
+        fillSignal (block.inL.data(), block.inR.data(), blockSize, 0);
+        EXPECT_EQ (instance.plugin->process (instance.plugin, &block.data), CLAP_PROCESS_CONTINUE);
+        for (const auto* channel : { &block.outL, &block.outR })
+            for (std::uint32_t i = 0; i < frames; ++i)
+                EXPECT_TRUE (std::isfinite ((*channel)[i]));
+    };
 
-    // Flush: ignored while processing, applied once stopped.
+    struct Bad
+    {
+        const char* what;
+        std::function<void (clap_event_param_value_t&)> spoil;
+    };
+    const Bad cases[] = {
+        { "not a number", [] (auto& e) { e.value = std::numeric_limits<double>::quiet_NaN(); } },
+        { "an infinity", [] (auto& e) { e.value = std::numeric_limits<double>::infinity(); } },
+        { "an unknown id", [] (auto& e) { e.param_id = 12345; } },
+        { "another event space", [] (auto& e) { e.header.space_id = 7; } },
+        { "too short for its type", [] (auto& e) { e.header.size = sizeof (clap_event_header_t); } },
+        { "a modulation", [] (auto& e) { e.header.type = CLAP_EVENT_PARAM_MOD; } },
+        { "a cookie that is no parameter's", [] (auto& e) { e.param_id = 12345, e.cookie = &e; } },
+    };
+    for (const auto& c : cases)
+    {
+        EventList events;
+        events.add (10, depth, 0.85); // in range, and not the value it holds
+        c.spoil (events.events.back());
+        processWith (events);
+        EXPECT_EQ (valueOf (depth), 0.5) << c.what;
+    }
+
+    EventList outOfOrder;
+    outOfOrder.add (200, mix, 0.7);
+    outOfOrder.add (100, mix, 0.3); // early: taken where the call has got to
+    processWith (outOfOrder);
+    EXPECT_EQ (valueOf (mix), 0.3f);
+
+    EventList pastTheEnd;
+    pastTheEnd.add (blockSize, depth, 0.2);
+    pastTheEnd.add (blockSize + 500, mix, 5.0); // beyond the range too
+    processWith (pastTheEnd);
+    EXPECT_EQ (valueOf (depth), 0.2f);
+    EXPECT_EQ (valueOf (mix), 1.0) << "brought into the range";
+
+    EventList inNoFrames;
+    inNoFrames.add (0, depth, 0.6);
+    processWith (inNoFrames, 0);
+    EXPECT_EQ (valueOf (depth), 0.6f);
+
+    block.data.in_events = nullptr;
+    block.data.frames_count = blockSize;
+    EXPECT_EQ (instance.plugin->process (instance.plugin, &block.data), CLAP_PROCESS_CONTINUE) << "no event list";
+
+    // Flush, as a host does between process calls, or with none at all.
     EventList flushed;
     flushed.add (0, depth, 0.25);
     params->flush (instance.plugin, &flushed.list, &block.outEvents);
-    EXPECT_EQ (valueOf (depth), 1.0);
-    instance.plugin->stop_processing (instance.plugin);
-    params->flush (instance.plugin, &flushed.list, &block.outEvents);
     EXPECT_EQ (valueOf (depth), 0.25);
+    instance.plugin->stop_processing (instance.plugin);
+    flushed.events.back().value = 0.75;
+    params->flush (instance.plugin, &flushed.list, &block.outEvents);
+    EXPECT_EQ (valueOf (depth), 0.75);
     params->flush (instance.plugin, nullptr, nullptr);
 }
 
@@ -708,7 +741,7 @@ TEST (ClapModule, refusesDamagedStatesAndKeepsItsOwn)
 // The audio thread's call allocates nothing and takes no lock of ours: with
 // parameter changes at offsets, a bypass span, and calls longer than the
 // largest block announced (the framework's callback lock, which every
-// wrapper takes, is the only lock).
+// wrapper takes, and its listener lock for a changed value are the only ones).
 TEST (ClapModule, processAllocatesNothing)
 {
     ClapModule module;
@@ -716,24 +749,35 @@ TEST (ClapModule, processAllocatesNothing)
     ClapInstance instance (module, host);
     ASSERT_TRUE (startUp (instance.plugin, 128));
 
+    // Every call changes two parameters (alternately up and down) and the
+    // bypass twice, at offsets inside the call.
     ClapStereoBlock block (512);
-    EventList events;
-    events.add (10, module_host::vstId ("depth"), 0.8);
-    events.add (300, bypassId, 1.0);
-    events.add (400, module_host::vstId ("rate"), 2.0);
-    events.add (450, bypassId, 0.0);
-    block.data.in_events = &events.list;
+    EventList events[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        events[i].add (10, module_host::vstId ("depth"), i == 0 ? 0.8 : 0.2);
+        events[i].add (300, bypassId, 1.0);
+        events[i].add (400, module_host::vstId ("rate"), i == 0 ? 2.0 : 1.0);
+        events[i].add (450, bypassId, 0.0);
+    }
     fillSignal (block.inL.data(), block.inR.data(), 512, 0);
-    ASSERT_EQ (instance.plugin->process (instance.plugin, &block.data), CLAP_PROCESS_CONTINUE); // first call may set up
+    block.data.in_events = &events[1].list;
+    ASSERT_EQ (instance.plugin->process (instance.plugin, &block.data), CLAP_PROCESS_CONTINUE); // may set up
 
     const allocation_counter::Window window;
     for (int i = 0; i < 8; ++i)
+    {
+        block.data.in_events = &events[i % 2].list;
         instance.plugin->process (instance.plugin, &block.data);
+    }
     const auto counted = window.counted();
     EXPECT_EQ (counted.allocations, 0u);
     EXPECT_EQ (counted.frees, 0u);
-    // Parts: 0-10, 10-300 in three, 300-400, 400-450 and 450-512, a lock each.
-    EXPECT_EQ (counted.mutexLocks, 8u * 7u) << "the callback lock once a part, no other";
+    // Parts: 0-10, 10-300 in three, 300-400, 400-450 and 450-512, the
+    // callback lock each; and for each of the two changed values the
+    // framework's two listener locks (the parameter's and the value tree
+    // state's). No lock of ours.
+    EXPECT_EQ (counted.mutexLocks, 8u * (7u + 2u * 2u));
 }
 #endif
 
