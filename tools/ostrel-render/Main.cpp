@@ -9,6 +9,7 @@
 #include "Screenshot.h"
 #include "StateFiles.h"
 
+#include <csignal>
 #include <iostream>
 
 // ostrel-render: a command-line VST3 host that runs audio through the
@@ -214,6 +215,13 @@ juce::File defaultPlugin()
 
 int main (int argc, char* argv[])
 {
+   #if JUCE_LINUX
+    // As hosts do: a plug-in's thread that writes to a socket closed under it
+    // (the framework's message queue as the module shuts down) gets an error
+    // instead of ending the render; a docs build saw exactly that once.
+    std::signal (SIGPIPE, SIG_IGN);
+   #endif
+
     juce::StringArray arguments;
 
     for (int i = 1; i < argc; ++i)
