@@ -4,10 +4,8 @@
 Usage: check_description.py BUNDLE URI [--expect-faults]
 
 Each check prints PASS or FAIL with what it found. The description must
-parse (serdi), validate against the LV2 schemas this machine has (the
-specification and schema bundles of /usr/lib/lv2, Debian's lv2-dev, with
-sord_validate),
-name its class and licence, link no author page or address to its own
+parse (serdi), validate against the LV2 schemas Debian's lv2-dev installs
+in /usr/lib/lv2 (with sord_validate), name its class and licence, link no author page or address to its own
 files, write float parameters' values as floats, require only the URID map
 and give its minor and micro versions. With --expect-faults the bundle is
 the framework's unmended one, and every check that the mends make pass must
@@ -58,24 +56,23 @@ def triples_of(bundle):
 
 
 def schema_files():
-    # The specifications' bundles and the general schemas (RDF, OWL, DOAP,
-    # FOAF) they build on; plug-ins installed there are left out.
-    files = []
-    for manifest in glob.glob(os.path.join(SCHEMA_ROOT, "*.lv2", "manifest.ttl")):
-        with open(manifest, encoding="utf-8") as text:
-            described = text.read()
-            if "lv2:Specification" in described or "owl:Ontology" in described:
-                files += glob.glob(os.path.join(os.path.dirname(manifest), "*.ttl"))
-    return sorted(files)
+    # The LV2 vocabularies and the general schemas (RDF, OWL, DOAP, FOAF)
+    # they build on, as the package installs them; plug-ins installed beside
+    # them are left out.
+    listed = run(["dpkg-query", "-L", "lv2-dev"])
+    if listed.returncode != 0:
+        return []
+    return sorted(path for path in listed.stdout.splitlines()
+                  if path.startswith(SCHEMA_ROOT + "/") and path.endswith(".ttl") and os.path.isfile(path))
 
 
 def lv2info(bundle, uri):
-    # A search path holding this bundle and the specifications alone: an
-    # installed copy of the plug-in must not be the one read.
+    # A search path holding this bundle and the schemas alone: an installed
+    # copy of the plug-in must not be the one read.
     with tempfile.TemporaryDirectory() as search:
         os.symlink(os.path.abspath(bundle), os.path.join(search, "checked.lv2"))
-        for specification in sorted({os.path.dirname(schema) for schema in schema_files()}):
-            os.symlink(specification, os.path.join(search, os.path.basename(specification)))
+        for schemas in sorted({os.path.dirname(schema) for schema in schema_files()}):
+            os.symlink(schemas, os.path.join(search, os.path.basename(schemas)))
         environment = dict(os.environ, LV2_PATH=search)
         shown = run(["lv2info", uri], env=environment)
     return shown.stdout if shown.returncode == 0 else ""
@@ -90,7 +87,7 @@ def check_parses(bundle, uri, triples, problems, info):
 def check_validates(bundle, uri, triples, problems, info):
     schemas = schema_files()
     if not schemas:
-        return f"no LV2 specifications under {SCHEMA_ROOT} (install lv2-dev)"
+        return f"no LV2 schemas under {SCHEMA_ROOT} (install lv2-dev)"
     validated = run(["sord_validate"] + schemas + sorted(glob.glob(os.path.join(bundle, "*.ttl"))))
     if not re.search(r"^Found \d+ errors among", validated.stdout + validated.stderr, re.MULTILINE):
         return f"sord_validate gave no summary (exit {validated.returncode}): {validated.stderr.strip()[:200]}"
