@@ -1,5 +1,5 @@
-// The Windows VST3 module as a Windows host sees it: the PE file's exports,
-// imports and version resource, and, under Wine, its class factory, its
+// The Windows modules as a Windows host sees them: each PE file's exports,
+// imports and version resource, and, under Wine, the VST3's class factory, its
 // audio compared with the Linux module's, a state saved on Linux, and its
 // editor in a Wine window on a virtual display.
 #include "Processes.h"
@@ -97,18 +97,41 @@ PeTables readPeTables (const std::string& path)
     return tables;
 }
 
-TEST (WindowsModuleFile, isA64BitDllExportingExactlyTheThreeVst3EntryPoints)
+// Each module the build ships, with the names its format's hosts look up.
+struct ShippedModule
 {
-    ASSERT_TRUE (fs::is_regular_file (modulePath)) << modulePath;
-    const auto tables = readPeTables (modulePath);
+    std::string format;
+    std::string path;
+    std::vector<std::string> exports; // sorted
+
+    friend void PrintTo (const ShippedModule& module, std::ostream* out) { *out << module.path; }
+};
+
+const ShippedModule shippedModules[] = {
+    { "Vst3", modulePath, { "ExitDll", "GetPluginFactory", "InitDll" } },
+    { "Clap", OSTREL_WINDOWS_CLAP_MODULE, { "clap_entry" } },
+};
+
+class WindowsModuleFile : public ::testing::TestWithParam<ShippedModule>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (EachFormat, WindowsModuleFile, ::testing::ValuesIn (shippedModules),
+                          [] (const auto& info) { return info.param.format; });
+
+TEST_P (WindowsModuleFile, isA64BitDllExportingExactlyItsFormatsEntryPoints)
+{
+    const auto& module = GetParam();
+    ASSERT_TRUE (fs::is_regular_file (module.path)) << module.path;
+    const auto tables = readPeTables (module.path);
 
     EXPECT_EQ (tables.fileFormat, "pei-x86-64");
     auto exports = tables.exports;
     std::sort (exports.begin(), exports.end());
-    EXPECT_EQ (exports, (std::vector<std::string>{ "ExitDll", "GetPluginFactory", "InitDll" }));
+    EXPECT_EQ (exports, module.exports);
 }
 
-TEST (WindowsModuleFile, importsOnlyDllsThatShipWithWindows)
+TEST_P (WindowsModuleFile, importsOnlyDllsThatShipWithWindows)
 {
     // No MinGW runtime (libstdc++-6, libgcc_s_seh-1, libwinpthread-1), no
     // image or compression library: everything else is linked in.
@@ -116,20 +139,21 @@ TEST (WindowsModuleFile, importsOnlyDllsThatShipWithWindows)
                                         "kernel32.dll", "msvcrt.dll",   "ole32.dll",   "oleaut32.dll", "opengl32.dll",
                                         "rpcrt4.dll",   "shell32.dll",  "shlwapi.dll", "user32.dll",   "version.dll",
                                         "wininet.dll",  "winmm.dll",    "ws2_32.dll",  "wsock32.dll" };
-    const auto tables = readPeTables (modulePath);
+    const auto tables = readPeTables (GetParam().path);
 
     ASSERT_FALSE (tables.importedDlls.empty());
     for (const auto& dll : tables.importedDlls)
         EXPECT_TRUE (system.count (lower (dll)) == 1) << dll << " is not a Windows system DLL";
 }
 
-TEST (WindowsModuleFile, versionResourceCarriesTheProductIdentity)
+TEST_P (WindowsModuleFile, versionResourceCarriesTheProductIdentity)
 {
+    const auto& path = GetParam().path;
     // The listing names type 16 (RT_VERSION) in US English.
-    const auto listing = runProcess ({ OSTREL_WRESTOOL, "-l", modulePath });
+    const auto listing = runProcess ({ OSTREL_WRESTOOL, "-l", path });
     EXPECT_NE (listing.output.find ("--type=16 --name=1 --language=1033"), std::string::npos) << listing.output;
 
-    const auto raw = runProcess ({ OSTREL_WRESTOOL, "-x", "--raw", "--type=16", modulePath });
+    const auto raw = runProcess ({ OSTREL_WRESTOOL, "-x", "--raw", "--type=16", path });
     ASSERT_EQ (raw.exitCode, 0) << raw.errors;
     const auto resource = parseVersionResource (raw.output);
     ASSERT_TRUE (resource.valid);
