@@ -17,9 +17,10 @@ struct Archive
     std::string suffix;    // after the stem: "-linux-x86_64"
     std::string extension; // ".tar.gz"
     std::vector<std::string> (*unpack) (const std::string& archive, const std::string& folder);
-    bool crlf;             // a README for Notepad
-    const char* artefacts; // the Linux build's VST3 bundle it holds; none for Windows
+    bool crlf;                       // a README for Notepad
+    const char* artefacts;           // the Linux build's VST3 bundle it holds; none for Windows
     std::vector<std::string> render; // that build's ostrel-render, under the emulator it needs here
+    std::string elfMachine;          // the Linux build's processor as readelf names it
 };
 
 std::vector<std::string> untar (const std::string& archive, const std::string& folder)
@@ -33,10 +34,15 @@ std::vector<std::string> unzip (const std::string& archive, const std::string& f
 }
 
 const Archive archives[] = {
-    { "-linux-x86_64", ".tar.gz", untar, false, OSTREL_LINUX_VST3, { OSTREL_LINUX_RENDER } },
-    { "-linux-aarch64", ".tar.gz", untar, false, OSTREL_ARM64_VST3,
-      { OSTREL_QEMU_AARCH64, "-cpu", "cortex-a72", OSTREL_ARM64_RENDER } },
-    { "-win64-vst3", ".zip", unzip, true, nullptr, {} },
+    { "-linux-x86_64", ".tar.gz", untar, false, OSTREL_LINUX_VST3, { OSTREL_LINUX_RENDER }, x86_64Machine },
+    { "-linux-aarch64",
+      ".tar.gz",
+      untar,
+      false,
+      OSTREL_ARM64_VST3,
+      { OSTREL_QEMU_AARCH64, "-cpu", "cortex-a72", OSTREL_ARM64_RENDER },
+      aarch64Machine },
+    { "-win64-vst3", ".zip", unzip, true, nullptr, {}, {} },
 };
 
 // What a README says the folder holds: the names it quotes, and the licence
@@ -134,6 +140,9 @@ TEST (Archives, holdExactlyWhatTheirReadmeSaysAsBuilt)
                 command.push_back (argument);
             const auto info = runProcess (command);
             EXPECT_EQ (info.exitCode, 0) << info.errors;
+
+            EXPECT_EQ (clapModuleFindings (inside / (product + ".clap"), archive.elfMachine),
+                       std::vector<std::string>{});
         }
     }
 }

@@ -2,7 +2,8 @@
 // the file list against the table of what each must hold, the control
 // fields, and the contents unpacked into a temporary root, where each format
 // runs: the VST3 plug-in through ostrel-render, the LV2 plug-in through
-// lilv's tools, the standalone application in a window on a virtual display.
+// lilv's tools, the CLAP plug-in through qtractor's scanner, the standalone
+// application in a window on a virtual display.
 // The arm64 package's programs run under qemu as a NEON processor.
 #include "ReleaseFiles.h"
 #include "TestMaterial.h"
@@ -42,11 +43,17 @@ struct Flavour
     std::string multiarch;             // Debian's folder name for its libraries
     std::vector<std::string> emulator; // what runs its programs here
     float renderTolerance;             // from the x86-64 build's render, per sample
+    std::string elfMachine;            // its processor as readelf names it
 };
 
-const Flavour flavours[] {
-    { "amd64", "x86_64-linux", "x86_64-linux-gnu", {}, 0.0f },
-    { "arm64", "aarch64-linux", "aarch64-linux-gnu", { OSTREL_QEMU_AARCH64, "-cpu", "cortex-a72" }, 1e-5f },
+const Flavour flavours[]{
+    { "amd64", "x86_64-linux", "x86_64-linux-gnu", {}, 0.0f, x86_64Machine },
+    { "arm64",
+      "aarch64-linux",
+      "aarch64-linux-gnu",
+      { OSTREL_QEMU_AARCH64, "-cpu", "cortex-a72" },
+      1e-5f,
+      aarch64Machine },
 };
 
 class DebianPackage : public ::testing::TestWithParam<Flavour>
@@ -55,7 +62,7 @@ protected:
     // Each package's contents, unpacked once for the suite as dpkg would install them.
     static inline std::map<std::string, std::unique_ptr<TemporaryFolder>> roots;
 
-    void SetUp() override
+    void SetUp () override
     {
         auto& root = roots[flavour().architecture];
         if (root != nullptr)
@@ -67,10 +74,13 @@ protected:
 
     static void TearDownTestSuite () { roots.clear(); }
 
-    const Flavour& flavour() const { return GetParam(); }
-    bool native() const { return flavour().emulator.empty(); }
-    std::string packageFile() const { return artefact (packageName + "_" + version + "_" + flavour().architecture + ".deb").string(); }
-    fs::path rootPath() const { return roots.at (flavour().architecture)->path(); }
+    const Flavour& flavour () const { return GetParam(); }
+    bool native () const { return flavour().emulator.empty(); }
+    std::string packageFile () const
+    {
+        return artefact (packageName + "_" + version + "_" + flavour().architecture + ".deb").string();
+    }
+    fs::path rootPath () const { return roots.at (flavour().architecture)->path(); }
     fs::path installed (const std::string& path) const { return rootPath() / path; }
 
     // A packaged program's command, under the emulator where it needs one.
@@ -131,6 +141,8 @@ TEST_P (DebianPackage, holdsExactlyTheFilesOfItsTable)
         { lv2 + "dsp.ttl", data },
         { lv2 + "ui.ttl", data },
         { lv2 + "factory-presets.ttl", data },
+        // Where CLAP hosts look for every user's plug-ins.
+        { "usr/lib/clap/" + product + ".clap", program },
         { "usr/share/applications/" + packageName + ".desktop", data },
         { "usr/share/man/man1/ostrel-render.1.gz", data },
         { "usr/share/man/man1/" + packageName + ".1.gz", data },
@@ -385,6 +397,12 @@ TEST_P (DebianPackage, lilvListsTheLv2PluginWithItsPresets)
     EXPECT_EQ (std::set<std::string> (presets.begin(), presets.end()), expected) << info.output;
     EXPECT_NE (facts["Binary"].find ("file://" + installed ("usr/lib/lv2").string()), std::string::npos)
         << facts["Binary"];
+}
+
+TEST_P (DebianPackage, clapModuleIsAPlugInForItsProcessor)
+{
+    EXPECT_EQ (clapModuleFindings (installed ("usr/lib/clap/" + product + ".clap"), flavour().elfMachine),
+               std::vector<std::string>{});
 }
 
 //==============================================================================

@@ -127,6 +127,44 @@ std::vector<std::string> buildMachinePathsIn (const fs::path& folder)
     return findings;
 }
 
+std::vector<std::string> clapModuleFindings (const fs::path& module, const std::string& machine)
+{
+    if (! fs::is_regular_file (module))
+        return { "no file " + module.string() };
+    std::vector<std::string> findings;
+
+    std::string header = runProcess ({ OSTREL_READELF, "--file-header", module.string() }).output, read;
+    for (const auto& line : linesOf (header))
+        if (const auto at = line.find ("Machine:"); at != std::string::npos)
+            read = line.substr (line.find_first_not_of (' ', at + 8));
+    if (read != machine)
+        findings.push_back ("built for " + (read.empty() ? "no machine" : read) + ", not " + machine);
+    if (header.find ("DYN (Shared object file)") == std::string::npos)
+        findings.push_back ("not a shared object");
+
+    // "423: 0000000000554fc8    40 OBJECT  GLOBAL DEFAULT   19 clap_entry"
+    std::set<std::string> defined;
+    for (const auto& line : linesOf (runProcess ({ OSTREL_READELF, "--dyn-syms", "--wide", module.string() }).output))
+    {
+        std::istringstream words (line);
+        std::string number, value, size, type, bind, visibility, section, name;
+        if (words >> number >> value >> size >> type >> bind >> visibility >> section >> name && section != "UND" &&
+            (bind == "GLOBAL" || bind == "WEAK"))
+            defined.insert (name);
+    }
+    if (defined != std::set<std::string>{ "clap_entry" })
+        findings.push_back ("exports " + std::to_string (defined.size()) + " names, not clap_entry alone");
+
+    if (machine == x86_64Machine)
+    {
+        const auto scan = runProcess (
+            { OSTREL_PYTHON, OSTREL_QTRACTOR_SCAN_SCRIPT, OSTREL_QTRACTOR_PLUGIN_SCAN, module.string(), product });
+        if (scan.exitCode != 0)
+            findings.push_back ("qtractor: " + scan.output + scan.errors);
+    }
+    return findings;
+}
+
 std::vector<std::string> withRenderSettings (std::vector<std::string> command)
 {
     for (const auto* setting :

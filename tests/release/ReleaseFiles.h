@@ -69,6 +69,16 @@ std::set<std::string> shippedWindowsBundleEntries ();
 // "file: path" per finding.
 std::vector<std::string> buildMachinePathsIn (const fs::path& folder);
 
+// The processors as readelf names them; the release is tested on the first.
+inline const std::string x86_64Machine = "Advanced Micro Devices X86-64";
+inline const std::string aarch64Machine = "AArch64";
+
+// What is wrong with a packaged CLAP module: it must be an ELF shared object
+// for the machine named, defining exactly clap_entry, and on x86-64 qtractor's
+// plug-in scanner (a CLAP host of Debian's, through tests/clap/qtractor_scan.py)
+// must list it as ours, stereo in and out. Empty when nothing is.
+std::vector<std::string> clapModuleFindings (const fs::path& module, const std::string& machine);
+
 // An ostrel-render command with the plug-in settings of the renders compared
 // across builds added: every band and Bloom busy, a block size a host might use.
 std::vector<std::string> withRenderSettings (std::vector<std::string> command);
