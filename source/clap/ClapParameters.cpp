@@ -35,7 +35,7 @@ void copyText (const juce::String& text, char* destination, size_t capacity)
 }
 } // namespace
 
-ClapParameters::ClapParameters (juce::AudioProcessor& processor)
+ClapParameters::ClapParameters (juce::AudioProcessor& processorIn) : processor (processorIn)
 {
     for (auto* parameter : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
@@ -141,6 +141,30 @@ void ClapParameters::apply (const clap_event_header_t& event) noexcept
     if (parameter.getValue() == normalised)
         return;
     parameter.setValue (normalised);
+    const HostChange fromHost (*this);
     parameter.sendValueChangedMessageToListeners (normalised);
+}
+
+bool ClapParameters::hostIdOf (const juce::AudioProcessorParameter& parameter, clap_id& id) const noexcept
+{
+    for (const auto& entry : entries)
+        if (entry.parameter == &parameter)
+        {
+            id = entry.id;
+            return true;
+        }
+    return false;
+}
+
+bool ClapParameters::hostChangeOf (int parameterIndex, float normalised, clap_id& id, double& plain) const noexcept
+{
+    const auto& parameters = processor.getParameters();
+    if (! juce::isPositiveAndBelow (parameterIndex, parameters.size()) || ! std::isfinite (normalised))
+        return false;
+    const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (parameters[parameterIndex]);
+    if (parameter == nullptr || ! hostIdOf (*parameter, id))
+        return false;
+    plain = plainOf (*parameter, juce::jlimit (0.0f, 1.0f, normalised));
+    return true;
 }
 } // namespace ostrel_clap

@@ -35,6 +35,34 @@ public:
     // as in every framework wrapper.
     void apply (const clap::clap_event_header_t& event) noexcept;
 
+    // The host's id of one of the processor's parameters, as its listeners
+    // name it, and the plain value of a normalised one; false for others.
+    bool hostIdOf (const juce::AudioProcessorParameter& parameter, clap::clap_id& id) const noexcept;
+    bool hostChangeOf (int parameterIndex, float normalised, clap::clap_id& id, double& plain) const noexcept;
+
+    // Whether the calling thread is applying a host's value right now: a
+    // change it causes came from the host and is not reported back to it.
+    bool applyingHostValueHere () const noexcept
+    {
+        return applyingThread.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId();
+    }
+
+    // While this lives, what the calling thread changes is the host's doing
+    // (a state or preset the host loads).
+    class HostChange
+    {
+    public:
+        explicit HostChange (ClapParameters& parametersIn) : parameters (parametersIn)
+        {
+            parameters.applyingThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+        }
+        ~HostChange() { parameters.applyingThread.store (nullptr, std::memory_order_relaxed); }
+
+    private:
+        ClapParameters& parameters;
+        JUCE_DECLARE_NON_COPYABLE (HostChange)
+    };
+
     bool bypassed () const noexcept { return bypass.load (std::memory_order_relaxed); }
     void setBypassed (bool on) noexcept { bypass.store (on, std::memory_order_relaxed); }
 
@@ -48,7 +76,9 @@ private:
     const Entry* find (clap::clap_id id, const void* cookie) const noexcept;
 
     juce::AudioParameterBool bypassParameter{ juce::ParameterID{ "byps", 1 }, "Bypass", false };
+    juce::AudioProcessor& processor;
     std::vector<Entry> entries;
     std::atomic<bool> bypass{ false };
+    std::atomic<juce::Thread::ThreadID> applyingThread{ nullptr };
 };
 } // namespace ostrel_clap

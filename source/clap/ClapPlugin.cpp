@@ -1,6 +1,7 @@
 #include "clap/ClapPlugin.h"
 
 #include "clap/ClapDescriptor.h"
+#include "clap/ClapGuiExtension.h"
 #include "clap/ClapPresets.h"
 #include "clap/ClapState.h"
 #include "clap/abi/Extensions.h"
@@ -9,19 +10,17 @@
 #include <cstring>
 #include <limits>
 
+#include "processor/PluginProcessor.h"
+
 namespace ostrel_clap
 {
 namespace
 {
 using namespace clap;
 
-// The instance behind a plug-in pointer a host hands back, or null for a
-// pointer that is none of ours.
 ClapPlugin* instance (const clap_plugin_t* plugin) noexcept
 {
-    if (plugin == nullptr || plugin->desc != &descriptor())
-        return nullptr;
-    return static_cast<ClapPlugin*> (plugin->plugin_data);
+    return ClapPlugin::of (plugin);
 }
 
 // One main input and one main output, in the chosen configuration; a pair
@@ -161,10 +160,10 @@ bool parameterFromText (const clap_plugin_t* plugin, clap_id id, const char* tex
     return set != nullptr && value != nullptr && set->fromText (id, text, *value);
 }
 
-void flushParameters (const clap_plugin_t* plugin, const clap_input_events_t* in, const clap_output_events_t*)
+void flushParameters (const clap_plugin_t* plugin, const clap_input_events_t* in, const clap_output_events_t* out)
 {
     if (auto* self = instance (plugin))
-        self->flush (in);
+        self->flush (in, out);
 }
 
 const clap_plugin_params_t paramsExtension{ parameterCount, parameterInfo,     parameterValue,
@@ -230,6 +229,13 @@ struct EventCursor
 };
 } // namespace
 
+ClapPlugin* ClapPlugin::of (const clap_plugin_t* plugin) noexcept
+{
+    if (plugin == nullptr || plugin->desc != &descriptor())
+        return nullptr;
+    return static_cast<ClapPlugin*> (plugin->plugin_data);
+}
+
 const clap_plugin_t* ClapPlugin::create (const clap_host_t& host)
 {
     auto* created = new ClapPlugin (host);
@@ -291,8 +297,12 @@ ClapPlugin::~ClapPlugin()
         stopProcessing();
     if (stage == Stage::active)
         deactivate();
-    // The members go in reverse order: the parameters, then the processor,
-    // then the framework it was made with.
+    editorWindow.reset();
+    edits.reset();
+    if (stage != Stage::created)
+        loop->leave (plugin);
+    // The other members go in reverse order: the parameters, then the
+    // processor, then the framework it was made with.
 }
 
 bool ClapPlugin::init()
@@ -300,8 +310,15 @@ bool ClapPlugin::init()
     if (stage != Stage::created)
         return false;
 
+    // The host's extensions are there from now on.
+    threadCheck = hostExtension<clap_host_thread_check_t> (CLAP_EXT_THREAD_CHECK);
+    if (threadCheck != nullptr && (threadCheck->is_main_thread == nullptr || threadCheck->is_audio_thread == nullptr))
+        threadCheck = nullptr;
+    if (! onMainThread())
+        return false;
+
     // The framework takes the host's main thread, which calls init, as its
-    // message thread.
+    // message thread, and the host's loop serves it from now on.
     framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     processor.reset (createPluginFilter());
@@ -314,14 +331,76 @@ bool ClapPlugin::init()
     parameterSet = std::make_unique<ClapParameters> (*processor);
     midi.ensureSize (2048);
     stage = Stage::initialised;
-    if (selectPorts (portsConfigs[0].id))
-        return true;
-    stage = Stage::created;
-    return false;
+    if (! selectPorts (portsConfigs[0].id))
+    {
+        stage = Stage::created;
+        return false;
+    }
+    edits = std::make_unique<HostEdits> (*processor, *parameterSet, [this] { wakeHostForEdits(); });
+    loop->join (plugin, host);
+    return true;
+}
+
+bool ClapPlugin::onMainThread() const noexcept
+{
+    return threadCheck == nullptr || threadCheck->is_main_thread (&host);
+}
+
+bool ClapPlugin::onAudioThread() const noexcept
+{
+    return threadCheck == nullptr || threadCheck->is_audio_thread (&host);
+}
+
+void ClapPlugin::wakeHostForEdits()
+{
+    const auto* params = hostExtension<clap_host_params_t> (CLAP_EXT_PARAMS);
+    if (stage != Stage::processing)
+    {
+        if (params != nullptr && params->request_flush != nullptr)
+            params->request_flush (&host);
+    }
+    else if (resting && host.request_process != nullptr)
+    {
+        host.request_process (&host);
+    }
+}
+
+bool ClapPlugin::guiApiSupported (const char* api, bool floating) const
+{
+    // Embedded in the platform's window system only, and on Linux only for
+    // a host whose loop serves the framework's windows.
+    return stage != Stage::created && api != nullptr && ! floating && std::strcmp (api, ClapGui::windowApi()) == 0 &&
+           HostEventLoop::canBeDrivenBy (host);
+}
+
+bool ClapPlugin::createGui (const char* api, bool floating)
+{
+    if (editorWindow != nullptr || ! guiApiSupported (api, floating))
+        return false;
+    auto window = std::make_unique<ClapGui> (*processor, host, *parameterSet, guiScale);
+    if (window->editor() == nullptr)
+        return false;
+    editorWindow = std::move (window);
+    return true;
+}
+
+void ClapPlugin::destroyGui()
+{
+    editorWindow.reset();
+}
+
+bool ClapPlugin::setGuiScale (double scale)
+{
+    if (! std::isfinite (scale) || scale < 0.25 || scale > 8.0)
+        return false;
+    guiScale = scale;
+    return editorWindow == nullptr || editorWindow->setScale (scale);
 }
 
 bool ClapPlugin::activate (double rate, std::uint32_t minFrames, std::uint32_t maxFrames)
 {
+    if (! onMainThread())
+        return false;
     // Rates a processor can run at, and a largest block of at least one
     // frame that an int holds.
     if (stage != Stage::initialised || ! std::isfinite (rate) || rate < 1000.0 || rate > 1.0e6 || maxFrames == 0 ||
@@ -338,7 +417,7 @@ bool ClapPlugin::activate (double rate, std::uint32_t minFrames, std::uint32_t m
 
 void ClapPlugin::deactivate()
 {
-    if (stage != Stage::active)
+    if (stage != Stage::active || ! onMainThread())
         return;
     processor->releaseResources();
     stage = Stage::initialised;
@@ -346,15 +425,16 @@ void ClapPlugin::deactivate()
 
 bool ClapPlugin::startProcessing()
 {
-    if (stage != Stage::active)
+    if (stage != Stage::active || ! onAudioThread())
         return false;
+    resting = false;
     stage = Stage::processing;
     return true;
 }
 
 void ClapPlugin::stopProcessing()
 {
-    if (stage == Stage::processing)
+    if (stage == Stage::processing && onAudioThread())
         stage = Stage::active;
 }
 
@@ -369,7 +449,7 @@ void ClapPlugin::reset()
 
 clap_process_status ClapPlugin::process (const clap_process_t& data) noexcept
 {
-    if (stage != Stage::processing)
+    if (stage != Stage::processing || ! onAudioThread())
         return CLAP_PROCESS_ERROR;
 
     // The main input and output at the configuration's widths, in 32-bit samples.
@@ -414,7 +494,13 @@ clap_process_status ClapPlugin::process (const clap_process_t& data) noexcept
         position = end;
     }
     events.takeUntil (std::numeric_limits<std::uint32_t>::max(), apply);
-    return CLAP_PROCESS_CONTINUE;
+    edits->deliver (data.out_events);
+
+    // Once the input has been silent long enough for the output to be
+    // silent too, the host may stop calling until sound or an event comes.
+    const auto* ours = dynamic_cast<const OstrelVeruriProcessor*> (processor.get());
+    resting = ours != nullptr && ours->isResting();
+    return resting ? CLAP_PROCESS_CONTINUE_IF_NOT_QUIET : CLAP_PROCESS_CONTINUE;
 }
 
 void ClapPlugin::render (float* const* out, std::uint32_t offset, std::uint32_t frames) noexcept
@@ -440,15 +526,16 @@ void ClapPlugin::render (float* const* out, std::uint32_t offset, std::uint32_t 
     }
 }
 
-void ClapPlugin::flush (const clap_input_events_t* events) noexcept
+void ClapPlugin::flush (const clap_input_events_t* in, const clap_output_events_t* out) noexcept
 {
     // Never at the same time as process, as CLAP rules; a host may flush
     // while processing is started but it is not calling process.
     if (parameterSet == nullptr)
         return;
-    EventCursor cursor (events);
+    EventCursor cursor (in);
     cursor.takeUntil (std::numeric_limits<std::uint32_t>::max(),
                       [this] (const clap_event_header_t& event) { parameterSet->apply (event); });
+    edits->deliver (out);
 }
 
 bool ClapPlugin::loadPreset (std::uint32_t locationKind, const char* location, const char* loadKey)
@@ -457,7 +544,14 @@ bool ClapPlugin::loadPreset (std::uint32_t locationKind, const char* location, c
     if (presetLoad == nullptr)
         presetLoad = hostExtension<clap_host_preset_load_t> (CLAP_EXT_PRESET_LOAD_COMPAT);
 
-    if (processor == nullptr || ! loadFactoryPreset (*processor, locationKind, location, loadKey))
+    if (! onMainThread())
+        return false;
+    const auto loaded = processor != nullptr && [&]
+    {
+        const ClapParameters::HostChange fromHost (*parameterSet);
+        return loadFactoryPreset (*processor, locationKind, location, loadKey);
+    }();
+    if (! loaded)
     {
         if (presetLoad != nullptr && presetLoad->on_error != nullptr)
             presetLoad->on_error (&host, locationKind, location, loadKey, 0, "No such factory preset");
@@ -475,17 +569,19 @@ bool ClapPlugin::loadPreset (std::uint32_t locationKind, const char* location, c
 
 bool ClapPlugin::saveState (const clap_ostream_t& stream) const
 {
-    return processor != nullptr && writeWhole (stream, stateBytes (*processor, parameterSet->bypassed()));
+    return processor != nullptr && onMainThread() &&
+           writeWhole (stream, stateBytes (*processor, parameterSet->bypassed()));
 }
 
 bool ClapPlugin::loadState (const clap_istream_t& stream)
 {
-    if (processor == nullptr)
+    if (processor == nullptr || ! onMainThread())
         return false;
     const auto bytes = readWhole (stream);
     const auto parsed = bytes.has_value() ? parseState (bytes->getData(), bytes->getSize()) : std::nullopt;
     if (! parsed.has_value())
         return false;
+    const ClapParameters::HostChange fromHost (*parameterSet);
     processor->setStateInformation (parsed->block.getData(), (int) parsed->block.getSize());
     if (parsed->bypass.has_value())
         parameterSet->setBypassed (*parsed->bypass);
@@ -495,7 +591,7 @@ bool ClapPlugin::loadState (const clap_istream_t& stream)
 bool ClapPlugin::selectPorts (clap_id id)
 {
     // Chosen while inactive, as CLAP asks, and only as the processor takes it.
-    if (stage != Stage::initialised)
+    if (stage != Stage::initialised || ! onMainThread())
         return false;
     for (const auto& candidate : portsConfigs)
     {
@@ -533,6 +629,14 @@ const void* ClapPlugin::extension (const char* id) const
         return &tailExtension;
     if (std::strcmp (id, CLAP_EXT_RENDER) == 0)
         return &renderExtension;
+    if (std::strcmp (id, CLAP_EXT_GUI) == 0)
+        return &guiExtension;
+#if JUCE_LINUX || JUCE_BSD
+    if (std::strcmp (id, CLAP_EXT_POSIX_FD_SUPPORT) == 0)
+        return &posixFdExtension;
+    if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
+        return &timerExtension;
+#endif
     return nullptr;
 }
 

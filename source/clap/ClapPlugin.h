@@ -1,10 +1,14 @@
 #pragma once
 
+#include "clap/ClapEventLoop.h"
+#include "clap/ClapGui.h"
+#include "clap/ClapHostEdits.h"
 #include "clap/ClapParameters.h"
 #include "clap/abi/Core.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 
 namespace ostrel_clap
@@ -48,6 +52,10 @@ public:
     // The instance for this host, owned by the host until it calls destroy.
     static const clap::clap_plugin_t* create (const clap::clap_host_t& host);
 
+    // The instance behind a plug-in pointer a host hands back, or null for a
+    // pointer that is none of ours.
+    static ClapPlugin* of (const clap::clap_plugin_t* plugin) noexcept;
+
     ~ClapPlugin();
 
     bool init ();
@@ -63,13 +71,26 @@ public:
     const PortsConfig& ports () const noexcept { return *portsConfig; }
     bool selectPorts (clap::clap_id id);
     ClapParameters* parameters () const noexcept { return parameterSet.get(); }
-    void flush (const clap::clap_input_events_t* events) noexcept;
+    void flush (const clap::clap_input_events_t* in, const clap::clap_output_events_t* out) noexcept;
     bool loadPreset (std::uint32_t locationKind, const char* location, const char* loadKey);
     bool saveState (const clap::clap_ostream_t& stream) const;
     bool loadState (const clap::clap_istream_t& stream);
     std::uint32_t latency () const;
     std::uint32_t tail () const;
     void setOfflineRendering (bool offline);
+    HostEventLoop& eventLoop () noexcept { return *loop; }
+
+    // The editor in the host's window, while the host has one made.
+    bool guiApiSupported (const char* api, bool floating) const;
+    bool createGui (const char* api, bool floating);
+    void destroyGui ();
+    bool setGuiScale (double scale);
+    ClapGui* gui () const noexcept { return editorWindow.get(); }
+
+    // Where the host says a call comes from, when it can say: calls it
+    // makes from the wrong thread are refused.
+    bool onMainThread () const noexcept;
+    bool onAudioThread () const noexcept;
 
 private:
     explicit ClapPlugin (const clap::clap_host_t& host);
@@ -92,13 +113,23 @@ private:
         return host.get_extension != nullptr ? static_cast<const Extension*> (host.get_extension (&host, id)) : nullptr;
     }
 
+    // Asks the host to collect the editor's edits: a flush when it is not
+    // processing, a process call when it let the plug-in rest.
+    void wakeHostForEdits ();
+
     const clap::clap_host_t& host;
     clap::clap_plugin_t plugin{};
-    Stage stage = Stage::created;
+    std::atomic<Stage> stage{ Stage::created };
+    std::atomic<bool> resting{ false };
+    const clap::clap_host_thread_check_t* threadCheck = nullptr;
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework;
+    juce::SharedResourcePointer<HostEventLoop> loop;
     std::unique_ptr<juce::AudioProcessor> processor;
     std::unique_ptr<ClapParameters> parameterSet;
+    std::unique_ptr<HostEdits> edits;
+    std::unique_ptr<ClapGui> editorWindow;
+    double guiScale = 1.0;
     juce::MidiBuffer midi;
     double sampleRate = 0.0;
     std::uint32_t largestBlock = 0;

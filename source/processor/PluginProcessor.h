@@ -54,6 +54,10 @@ public:
     // (a damaged or foreign block, which setStateInformation ignores).
     static std::unique_ptr<juce::XmlElement> restorableState (const void* data, int sizeInBytes);
 
+    // Whether the input has been silent long enough for the output to be
+    // silent as well, with no bypass fade under way. Audio thread.
+    bool isResting() const noexcept { return engine.isIdle() && bypassFader.getGain() == bypassFader.target; }
+
     juce::AudioProcessorValueTreeState apvts;
     PublishedValues published;
 
