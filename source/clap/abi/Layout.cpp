@@ -1,17 +1,25 @@
 // Every structure of our CLAP declarations checked against the published
 // ABI's figures for 64-bit platforms (Linux and Windows lay them out alike):
-// its size, its alignment and the offset of each field. A declaration that
-// disagrees stops the build.
+// its size, its alignment, the offset of each field and the signature of
+// each function pointer. A declaration that disagrees stops the build.
 #include "clap/abi/Core.h"
 #include "clap/abi/Extensions.h"
 #include "clap/abi/PresetDiscovery.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
 namespace clap
 {
 #define OSTREL_CLAP_LAYOUT(type, size, align)                                                                          \
     static_assert (sizeof (type) == (size) && alignof (type) == (align), #type " differs from the ABI")
+// A function pointer's full signature, as the ABI's C declares it: the
+// ABI's named integer types (flags, severities, render modes, item kinds)
+// stand as the fixed-width types they are.
+#define OSTREL_CLAP_CALL(type, field, ...)                                                                             \
+    static_assert (std::is_same_v<decltype (type::field), __VA_ARGS__>,                                                \
+                   #type "::" #field " is called otherwise in the ABI")
 #define OSTREL_CLAP_FIELD(type, field, offset)                                                                         \
     static_assert (offsetof (type, field) == (offset), #type "::" #field " lies elsewhere in the ABI")
 
@@ -386,6 +394,170 @@ OSTREL_CLAP_FIELD (clap_plugin_note_ports_t, get, 8);
 OSTREL_CLAP_FIELD (clap_host_note_ports_t, supported_dialects, 0);
 OSTREL_CLAP_FIELD (clap_host_note_ports_t, rescan, 8);
 
+using std::int32_t;
+using std::int64_t;
+using std::uint32_t;
+using std::uint64_t;
+
+OSTREL_CLAP_CALL (clap_plugin_entry_t, init, bool (*) (const char*));
+OSTREL_CLAP_CALL (clap_plugin_entry_t, deinit, void (*)());
+OSTREL_CLAP_CALL (clap_plugin_entry_t, get_factory, const void* (*) (const char*) );
+OSTREL_CLAP_CALL (clap_plugin_t, init, bool (*) (const clap_plugin_t*));
+OSTREL_CLAP_CALL (clap_plugin_t, destroy, void (*) (const clap_plugin_t*));
+OSTREL_CLAP_CALL (clap_plugin_t, activate, bool (*) (const clap_plugin_t*, double, uint32_t, uint32_t));
+OSTREL_CLAP_CALL (clap_plugin_t, deactivate, void (*) (const clap_plugin_t*));
+OSTREL_CLAP_CALL (clap_plugin_t, start_processing, bool (*) (const clap_plugin_t*));
+OSTREL_CLAP_CALL (clap_plugin_t, stop_processing, void (*) (const clap_plugin_t*));
+OSTREL_CLAP_CALL (clap_plugin_t, reset, void (*) (const clap_plugin_t*));
+OSTREL_CLAP_CALL (clap_plugin_t, process, clap_process_status (*) (const clap_plugin_t*, const clap_process_t*));
+OSTREL_CLAP_CALL (clap_plugin_t, get_extension, const void* (*) (const clap_plugin_t*, const char*) );
+OSTREL_CLAP_CALL (clap_plugin_t, on_main_thread, void (*) (const clap_plugin_t*));
+OSTREL_CLAP_CALL (clap_host_t, get_extension, const void* (*) (const clap_host_t*, const char*) );
+OSTREL_CLAP_CALL (clap_host_t, request_restart, void (*) (const clap_host_t*));
+OSTREL_CLAP_CALL (clap_host_t, request_process, void (*) (const clap_host_t*));
+OSTREL_CLAP_CALL (clap_host_t, request_callback, void (*) (const clap_host_t*));
+OSTREL_CLAP_CALL (clap_input_events_t, size, uint32_t (*) (const clap_input_events_t*));
+OSTREL_CLAP_CALL (clap_input_events_t, get, const clap_event_header_t* (*) (const clap_input_events_t*, uint32_t));
+OSTREL_CLAP_CALL (clap_output_events_t, try_push, bool (*) (const clap_output_events_t*, const clap_event_header_t*));
+OSTREL_CLAP_CALL (clap_istream_t, read, int64_t (*) (const clap_istream_t*, void*, uint64_t));
+OSTREL_CLAP_CALL (clap_ostream_t, write, int64_t (*) (const clap_ostream_t*, const void*, uint64_t));
+OSTREL_CLAP_CALL (clap_plugin_factory_t, get_plugin_count, uint32_t (*) (const clap_plugin_factory_t*));
+OSTREL_CLAP_CALL (clap_plugin_factory_t, get_plugin_descriptor,
+                  const clap_plugin_descriptor_t* (*) (const clap_plugin_factory_t*, uint32_t));
+OSTREL_CLAP_CALL (clap_plugin_factory_t, create_plugin,
+                  const clap_plugin_t* (*) (const clap_plugin_factory_t*, const clap_host_t*, const char*) );
+OSTREL_CLAP_CALL (clap_preset_discovery_metadata_receiver_t, on_error,
+                  void (*) (const clap_preset_discovery_metadata_receiver_t*, int32_t, const char*));
+OSTREL_CLAP_CALL (clap_preset_discovery_metadata_receiver_t, begin_preset,
+                  bool (*) (const clap_preset_discovery_metadata_receiver_t*, const char*, const char*));
+OSTREL_CLAP_CALL (clap_preset_discovery_metadata_receiver_t, add_plugin_id,
+                  void (*) (const clap_preset_discovery_metadata_receiver_t*, const clap_universal_plugin_id_t*));
+OSTREL_CLAP_CALL (clap_preset_discovery_metadata_receiver_t, set_soundpack_id,
+                  void (*) (const clap_preset_discovery_metadata_receiver_t*, const char*));
+OSTREL_CLAP_CALL (clap_preset_discovery_metadata_receiver_t, set_flags,
+                  void (*) (const clap_preset_discovery_metadata_receiver_t*, uint32_t));
+OSTREL_CLAP_CALL (clap_preset_discovery_metadata_receiver_t, add_creator,
+                  void (*) (const clap_preset_discovery_metadata_receiver_t*, const char*));
+OSTREL_CLAP_CALL (clap_preset_discovery_metadata_receiver_t, set_description,
+                  void (*) (const clap_preset_discovery_metadata_receiver_t*, const char*));
+OSTREL_CLAP_CALL (clap_preset_discovery_metadata_receiver_t, set_timestamps,
+                  void (*) (const clap_preset_discovery_metadata_receiver_t*, clap_timestamp, clap_timestamp));
+OSTREL_CLAP_CALL (clap_preset_discovery_metadata_receiver_t, add_feature,
+                  void (*) (const clap_preset_discovery_metadata_receiver_t*, const char*));
+OSTREL_CLAP_CALL (clap_preset_discovery_metadata_receiver_t, add_extra_info,
+                  void (*) (const clap_preset_discovery_metadata_receiver_t*, const char*, const char*));
+OSTREL_CLAP_CALL (clap_preset_discovery_provider_t, init, bool (*) (const clap_preset_discovery_provider_t*));
+OSTREL_CLAP_CALL (clap_preset_discovery_provider_t, destroy, void (*) (const clap_preset_discovery_provider_t*));
+OSTREL_CLAP_CALL (clap_preset_discovery_provider_t, get_metadata,
+                  bool (*) (const clap_preset_discovery_provider_t*, uint32_t, const char*,
+                            const clap_preset_discovery_metadata_receiver_t*));
+OSTREL_CLAP_CALL (clap_preset_discovery_provider_t, get_extension,
+                  const void* (*) (const clap_preset_discovery_provider_t*, const char*) );
+OSTREL_CLAP_CALL (clap_preset_discovery_indexer_t, declare_filetype,
+                  bool (*) (const clap_preset_discovery_indexer_t*, const clap_preset_discovery_filetype_t*));
+OSTREL_CLAP_CALL (clap_preset_discovery_indexer_t, declare_location,
+                  bool (*) (const clap_preset_discovery_indexer_t*, const clap_preset_discovery_location_t*));
+OSTREL_CLAP_CALL (clap_preset_discovery_indexer_t, declare_soundpack,
+                  bool (*) (const clap_preset_discovery_indexer_t*, const clap_preset_discovery_soundpack_t*));
+OSTREL_CLAP_CALL (clap_preset_discovery_indexer_t, get_extension,
+                  const void* (*) (const clap_preset_discovery_indexer_t*, const char*) );
+OSTREL_CLAP_CALL (clap_preset_discovery_factory_t, count, uint32_t (*) (const clap_preset_discovery_factory_t*));
+OSTREL_CLAP_CALL (clap_preset_discovery_factory_t, get_descriptor,
+                  const clap_preset_discovery_provider_descriptor_t* (*) (const clap_preset_discovery_factory_t*,
+                                                                          uint32_t));
+OSTREL_CLAP_CALL (clap_preset_discovery_factory_t, create,
+                  const clap_preset_discovery_provider_t* (*) (const clap_preset_discovery_factory_t*,
+                                                               const clap_preset_discovery_indexer_t*, const char*) );
+OSTREL_CLAP_CALL (clap_plugin_audio_ports_t, count, uint32_t (*) (const clap_plugin_t*, bool));
+OSTREL_CLAP_CALL (clap_plugin_audio_ports_t, get,
+                  bool (*) (const clap_plugin_t*, uint32_t, bool, clap_audio_port_info_t*));
+OSTREL_CLAP_CALL (clap_host_audio_ports_t, is_rescan_flag_supported, bool (*) (const clap_host_t*, uint32_t));
+OSTREL_CLAP_CALL (clap_host_audio_ports_t, rescan, void (*) (const clap_host_t*, uint32_t));
+OSTREL_CLAP_CALL (clap_plugin_audio_ports_config_t, count, uint32_t (*) (const clap_plugin_t*));
+OSTREL_CLAP_CALL (clap_plugin_audio_ports_config_t, get,
+                  bool (*) (const clap_plugin_t*, uint32_t, clap_audio_ports_config_t*));
+OSTREL_CLAP_CALL (clap_plugin_audio_ports_config_t, select, bool (*) (const clap_plugin_t*, clap_id));
+OSTREL_CLAP_CALL (clap_plugin_audio_ports_config_info_t, current_config, clap_id (*) (const clap_plugin_t*));
+OSTREL_CLAP_CALL (clap_plugin_audio_ports_config_info_t, get,
+                  bool (*) (const clap_plugin_t*, clap_id, uint32_t, bool, clap_audio_port_info_t*));
+OSTREL_CLAP_CALL (clap_host_audio_ports_config_t, rescan, void (*) (const clap_host_t*));
+OSTREL_CLAP_CALL (clap_plugin_params_t, count, uint32_t (*) (const clap_plugin_t*));
+OSTREL_CLAP_CALL (clap_plugin_params_t, get_info, bool (*) (const clap_plugin_t*, uint32_t, clap_param_info_t*));
+OSTREL_CLAP_CALL (clap_plugin_params_t, get_value, bool (*) (const clap_plugin_t*, clap_id, double*));
+OSTREL_CLAP_CALL (clap_plugin_params_t, value_to_text,
+                  bool (*) (const clap_plugin_t*, clap_id, double, char*, uint32_t));
+OSTREL_CLAP_CALL (clap_plugin_params_t, text_to_value, bool (*) (const clap_plugin_t*, clap_id, const char*, double*));
+OSTREL_CLAP_CALL (clap_plugin_params_t, flush,
+                  void (*) (const clap_plugin_t*, const clap_input_events_t*, const clap_output_events_t*));
+OSTREL_CLAP_CALL (clap_host_params_t, rescan, void (*) (const clap_host_t*, uint32_t));
+OSTREL_CLAP_CALL (clap_host_params_t, clear, void (*) (const clap_host_t*, clap_id, uint32_t));
+OSTREL_CLAP_CALL (clap_host_params_t, request_flush, void (*) (const clap_host_t*));
+OSTREL_CLAP_CALL (clap_plugin_state_t, save, bool (*) (const clap_plugin_t*, const clap_ostream_t*));
+OSTREL_CLAP_CALL (clap_plugin_state_t, load, bool (*) (const clap_plugin_t*, const clap_istream_t*));
+OSTREL_CLAP_CALL (clap_host_state_t, mark_dirty, void (*) (const clap_host_t*));
+OSTREL_CLAP_CALL (clap_plugin_latency_t, get, uint32_t (*) (const clap_plugin_t*));
+OSTREL_CLAP_CALL (clap_host_latency_t, changed, void (*) (const clap_host_t*));
+OSTREL_CLAP_CALL (clap_plugin_tail_t, get, uint32_t (*) (const clap_plugin_t*));
+OSTREL_CLAP_CALL (clap_host_tail_t, changed, void (*) (const clap_host_t*));
+OSTREL_CLAP_CALL (clap_plugin_render_t, has_hard_realtime_requirement, bool (*) (const clap_plugin_t*));
+OSTREL_CLAP_CALL (clap_plugin_render_t, set, bool (*) (const clap_plugin_t*, int32_t));
+OSTREL_CLAP_CALL (clap_plugin_gui_t, is_api_supported, bool (*) (const clap_plugin_t*, const char*, bool));
+OSTREL_CLAP_CALL (clap_plugin_gui_t, get_preferred_api, bool (*) (const clap_plugin_t*, const char**, bool*));
+OSTREL_CLAP_CALL (clap_plugin_gui_t, create, bool (*) (const clap_plugin_t*, const char*, bool));
+OSTREL_CLAP_CALL (clap_plugin_gui_t, destroy, void (*) (const clap_plugin_t*));
+OSTREL_CLAP_CALL (clap_plugin_gui_t, set_scale, bool (*) (const clap_plugin_t*, double));
+OSTREL_CLAP_CALL (clap_plugin_gui_t, get_size, bool (*) (const clap_plugin_t*, uint32_t*, uint32_t*));
+OSTREL_CLAP_CALL (clap_plugin_gui_t, can_resize, bool (*) (const clap_plugin_t*));
+OSTREL_CLAP_CALL (clap_plugin_gui_t, get_resize_hints, bool (*) (const clap_plugin_t*, clap_gui_resize_hints_t*));
+OSTREL_CLAP_CALL (clap_plugin_gui_t, adjust_size, bool (*) (const clap_plugin_t*, uint32_t*, uint32_t*));
+OSTREL_CLAP_CALL (clap_plugin_gui_t, set_size, bool (*) (const clap_plugin_t*, uint32_t, uint32_t));
+OSTREL_CLAP_CALL (clap_plugin_gui_t, set_parent, bool (*) (const clap_plugin_t*, const clap_window_t*));
+OSTREL_CLAP_CALL (clap_plugin_gui_t, set_transient, bool (*) (const clap_plugin_t*, const clap_window_t*));
+OSTREL_CLAP_CALL (clap_plugin_gui_t, suggest_title, void (*) (const clap_plugin_t*, const char*));
+OSTREL_CLAP_CALL (clap_plugin_gui_t, show, bool (*) (const clap_plugin_t*));
+OSTREL_CLAP_CALL (clap_plugin_gui_t, hide, bool (*) (const clap_plugin_t*));
+OSTREL_CLAP_CALL (clap_host_gui_t, resize_hints_changed, void (*) (const clap_host_t*));
+OSTREL_CLAP_CALL (clap_host_gui_t, request_resize, bool (*) (const clap_host_t*, uint32_t, uint32_t));
+OSTREL_CLAP_CALL (clap_host_gui_t, request_show, bool (*) (const clap_host_t*));
+OSTREL_CLAP_CALL (clap_host_gui_t, request_hide, bool (*) (const clap_host_t*));
+OSTREL_CLAP_CALL (clap_host_gui_t, closed, void (*) (const clap_host_t*, bool));
+OSTREL_CLAP_CALL (clap_host_thread_check_t, is_main_thread, bool (*) (const clap_host_t*));
+OSTREL_CLAP_CALL (clap_host_thread_check_t, is_audio_thread, bool (*) (const clap_host_t*));
+OSTREL_CLAP_CALL (clap_plugin_timer_support_t, on_timer, void (*) (const clap_plugin_t*, clap_id));
+OSTREL_CLAP_CALL (clap_host_timer_support_t, register_timer, bool (*) (const clap_host_t*, uint32_t, clap_id*));
+OSTREL_CLAP_CALL (clap_host_timer_support_t, unregister_timer, bool (*) (const clap_host_t*, clap_id));
+OSTREL_CLAP_CALL (clap_plugin_posix_fd_support_t, on_fd, void (*) (const clap_plugin_t*, int, uint32_t));
+OSTREL_CLAP_CALL (clap_host_posix_fd_support_t, register_fd, bool (*) (const clap_host_t*, int, uint32_t));
+OSTREL_CLAP_CALL (clap_host_posix_fd_support_t, modify_fd, bool (*) (const clap_host_t*, int, uint32_t));
+OSTREL_CLAP_CALL (clap_host_posix_fd_support_t, unregister_fd, bool (*) (const clap_host_t*, int));
+OSTREL_CLAP_CALL (clap_plugin_preset_load_t, from_location,
+                  bool (*) (const clap_plugin_t*, uint32_t, const char*, const char*));
+OSTREL_CLAP_CALL (clap_host_preset_load_t, on_error,
+                  void (*) (const clap_host_t*, uint32_t, const char*, const char*, int32_t, const char*));
+OSTREL_CLAP_CALL (clap_host_preset_load_t, loaded, void (*) (const clap_host_t*, uint32_t, const char*, const char*));
+OSTREL_CLAP_CALL (clap_context_menu_builder_t, add_item,
+                  bool (*) (const clap_context_menu_builder_t*, uint32_t, const void*));
+OSTREL_CLAP_CALL (clap_context_menu_builder_t, supports, bool (*) (const clap_context_menu_builder_t*, uint32_t));
+OSTREL_CLAP_CALL (clap_plugin_context_menu_t, populate,
+                  bool (*) (const clap_plugin_t*, const clap_context_menu_target_t*,
+                            const clap_context_menu_builder_t*));
+OSTREL_CLAP_CALL (clap_plugin_context_menu_t, perform,
+                  bool (*) (const clap_plugin_t*, const clap_context_menu_target_t*, clap_id));
+OSTREL_CLAP_CALL (clap_host_context_menu_t, populate,
+                  bool (*) (const clap_host_t*, const clap_context_menu_target_t*, const clap_context_menu_builder_t*));
+OSTREL_CLAP_CALL (clap_host_context_menu_t, perform,
+                  bool (*) (const clap_host_t*, const clap_context_menu_target_t*, clap_id));
+OSTREL_CLAP_CALL (clap_host_context_menu_t, can_popup, bool (*) (const clap_host_t*));
+OSTREL_CLAP_CALL (clap_host_context_menu_t, popup,
+                  bool (*) (const clap_host_t*, const clap_context_menu_target_t*, int32_t, int32_t, int32_t));
+OSTREL_CLAP_CALL (clap_host_log_t, log, void (*) (const clap_host_t*, int32_t, const char*));
+OSTREL_CLAP_CALL (clap_plugin_note_ports_t, count, uint32_t (*) (const clap_plugin_t*, bool));
+OSTREL_CLAP_CALL (clap_plugin_note_ports_t, get,
+                  bool (*) (const clap_plugin_t*, uint32_t, bool, clap_note_port_info_t*));
+OSTREL_CLAP_CALL (clap_host_note_ports_t, supported_dialects, uint32_t (*) (const clap_host_t*));
+OSTREL_CLAP_CALL (clap_host_note_ports_t, rescan, void (*) (const clap_host_t*, uint32_t));
+
 #undef OSTREL_CLAP_LAYOUT
+#undef OSTREL_CLAP_CALL
 #undef OSTREL_CLAP_FIELD
 } // namespace clap
