@@ -166,11 +166,6 @@ private:
 class HostEventLoop::FallbackThread
 {
 };
-
-namespace
-{
-void adoptThisThreadAsMessageThread () {}
-} // namespace
 #endif
 
 HostEventLoop::HostEventLoop() = default;
