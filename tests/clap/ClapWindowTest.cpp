@@ -58,6 +58,7 @@ public:
         base.extensions[CLAP_EXT_THREAD_CHECK] = &threadCheck;
         base.extensions[CLAP_EXT_PARAMS] = &params;
         base.extensions[CLAP_EXT_GUI] = &gui;
+        base.extensions[CLAP_EXT_CONTEXT_MENU] = &contextMenu;
     }
 
     static LoopHost& of (const clap_host_t* host)
@@ -109,6 +110,7 @@ public:
     bool claimMainThread = true, claimAudioThread = true;
     int flushRequests = 0, processRequests = 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;
+    std::vector<clap_context_menu_target_t> menusAskedFor;
 
 private:
     clap_host_posix_fd_support_t fdSupport{
@@ -139,6 +141,18 @@ private:
         [] (const clap_host_t*, std::uint32_t) {},
         [] (const clap_host_t*, clap_id, std::uint32_t) {},
         [] (const clap_host_t* h) { ++of (h).flushRequests; },
+    };
+    clap_host_context_menu_t contextMenu{
+        [] (const clap_host_t* h, const clap_context_menu_target_t* target, const clap_context_menu_builder_t* b)
+        {
+            of (h).menusAskedFor.push_back (*target);
+            const clap_context_menu_entry_t entry{ "Show automation", true, 1 };
+            return b->add_item (b, 0, &entry);
+        },
+        [] (const clap_host_t*, const clap_context_menu_target_t*, clap_id) { return true; },
+        [] (const clap_host_t*) { return false; },
+        [] (const clap_host_t*, const clap_context_menu_target_t*, std::int32_t, std::int32_t, std::int32_t)
+        { return false; },
     };
     clap_host_gui_t gui{
         [] (const clap_host_t*) {},
@@ -228,13 +242,13 @@ public:
         return painted;
     }
 
-    void click (int x, int y) const
+    void click (int x, int y, unsigned button = 1) const
     {
         XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
         XSync (display, False);
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, button, True, CurrentTime);
         XSync (display, False);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XTestFakeButtonEvent (display, button, False, CurrentTime);
         XSync (display, False);
     }
 
@@ -542,6 +556,24 @@ TEST_F (ClapWindow, aClickInTheEditorReachesTheHostAsOneGesture)
 
         guiOf (instance).destroy (instance.plugin);
     }
+}
+
+TEST_F (ClapWindow, aKnobsMenuAsksTheHostForItsItemsForThatParameter)
+{
+    // The centre of the Mix knob in the editor's layout.
+    constexpr int mixX = 674, mixY = 451;
+    LoopHost host;
+    ClapInstance instance (module, host.base);
+    ASSERT_TRUE (instance.plugin->init (instance.plugin));
+    ASSERT_TRUE (openEditor (instance, window));
+    ASSERT_TRUE (host.run (instance.plugin, std::chrono::seconds (10),
+                           [&] { return window.paintedPixels ((int) editorWidth, (int) editorHeight) > 1000; }));
+    window.click (mixX, mixY, 3);
+    ASSERT_TRUE (host.run (instance.plugin, std::chrono::seconds (10), [&] { return ! host.menusAskedFor.empty(); }))
+        << "the control menu did not ask the host";
+    EXPECT_EQ (host.menusAskedFor[0].kind, CLAP_CONTEXT_MENU_TARGET_KIND_PARAM);
+    EXPECT_EQ (host.menusAskedFor[0].id, parameterIdNamed (instance, "Mix"));
+    guiOf (instance).destroy (instance.plugin);
 }
 
 TEST_F (ClapWindow, valuesTheHostSetsAreNotReportedBackToIt)
