@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include "ClapHostedPlugin.h"
+
 namespace hosting
 {
 namespace
@@ -44,6 +46,39 @@ LoadedPlugin loadVst3 (const juce::File& bundle, double sampleRate, int blockSiz
     }
 
     return { nullptr, "not a VST3 effect bundle: " + bundle.getFullPathName() };
+}
+
+bool isClapModule (const juce::File& file)
+{
+    return file.hasFileExtension (".clap");
+}
+
+LoadedPlugin loadPlugin (const juce::File& file, double sampleRate, int blockSize)
+{
+    return isClapModule (file) ? loadClap (file, sampleRate, blockSize) : loadVst3 (file, sampleRate, blockSize);
+}
+
+juce::String saveState (juce::AudioPluginInstance& plugin, juce::MemoryBlock& state)
+{
+    if (auto* clap = dynamic_cast<ClapPluginInstance*> (&plugin))
+        return clap->saveState (state);
+    plugin.getStateInformation (state);
+    return {};
+}
+
+juce::String restoreState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+{
+    if (auto* clap = dynamic_cast<ClapPluginInstance*> (&plugin))
+        return clap->restoreState (state);
+    plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    return {};
+}
+
+juce::String refusalOf (const juce::AudioPluginInstance& plugin)
+{
+    if (auto* clap = dynamic_cast<const ClapPluginInstance*> (&plugin))
+        return clap->refusal();
+    return {};
 }
 
 juce::uint32 vst3ParameterId (const juce::String& identifier)

@@ -12,8 +12,9 @@
 #include <csignal>
 #include <iostream>
 
-// ostrel-render: a command-line VST3 host that runs audio through the
-// plug-in this build produces (or another bundle) and writes a WAV file.
+// ostrel-render: a command-line VST3 and CLAP host that runs audio through
+// the plug-in this build produces (or another bundle or module) and writes a
+// WAV file.
 namespace
 {
 constexpr int failedExit = 1;
@@ -96,7 +97,10 @@ int run (const Options& options)
 
     if (options.task == Task::listPresets)
     {
-        const auto presets = factoryPresetsOf (options.plugin);
+        juce::String error;
+        const auto presets = factoryPresetsOf (options.plugin, error);
+        if (error.isNotEmpty())
+            return fail (error);
         if (presets.empty())
             return fail ("no factory presets in " + options.plugin.getFullPathName());
         std::cout << describeFactoryPresets (presets);
@@ -141,7 +145,7 @@ int run (const Options& options)
             return fail (error);
     }
 
-    auto loaded = hosting::loadVst3 (options.plugin, source.job.sampleRate, options.blockSize);
+    auto loaded = hosting::loadPlugin (options.plugin, source.job.sampleRate, options.blockSize);
 
     if (loaded.instance == nullptr)
         return fail (loaded.error);
@@ -149,9 +153,10 @@ int run (const Options& options)
     auto& plugin = *loaded.instance;
 
     if (stateIn.data.getSize() > 0)
-        plugin.setStateInformation (stateIn.data.getData(), static_cast<int> (stateIn.data.getSize()));
+        if (auto error = hosting::restoreState (plugin, stateIn.data); error.isNotEmpty())
+            return fail (error + " in " + options.stateIn.getFullPathName());
 
-    if (! preset.data.isEmpty())
+    if (preset.isChosen())
         if (auto error = applyPreset (plugin, preset); error.isNotEmpty())
             return fail (error);
 
@@ -162,7 +167,8 @@ int run (const Options& options)
         if (parameter == nullptr)
             return fail ("the plug-in has no parameter '" + setting.identifier + "'");
 
-        parameter->setValue (setting.text.isNotEmpty() ? parameter->getValueForText (setting.text) : setting.value);
+        if (auto error = applySetting (*parameter, setting); error.isNotEmpty())
+            return fail (error);
     }
 
     if (options.task == Task::info)
@@ -192,7 +198,9 @@ int run (const Options& options)
     if (options.stateOut != juce::File())
     {
         juce::MemoryBlock state;
-        plugin.getStateInformation (state);
+
+        if (auto error = hosting::saveState (plugin, state); error.isNotEmpty())
+            return fail (error);
 
         if (auto error = writeStateFile (options.stateOut, state); error.isNotEmpty())
             return fail (error);

@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "HostedPlugin.h"
 #include "ParameterValues.h"
 
 namespace
@@ -158,6 +159,9 @@ ParsedOptions parseOptions (const juce::StringArray& arguments, const juce::File
     if ((options.rightClick || ! options.keys.isEmpty()) && options.task != Task::screenshot)
         return fail ("--right-click and --keys work the editor for --screenshot");
 
+    if (options.task == Task::screenshot && hosting::isClapModule (options.plugin))
+        return fail ("--screenshot opens a VST3 plug-in's editor; a CLAP plug-in's editor cannot be shown yet");
+
     if (! positional.isEmpty())
         options.input = fileFromArgument (positional[0]);
 
@@ -168,7 +172,8 @@ juce::String usageText ()
 {
     return "Usage: ostrel-render [options] [INPUT]\n"
            "\n"
-           "Runs audio through a VST3 plug-in (by default the Ostrel Veruri bundle of this build).\n"
+           "Runs audio through a VST3 or CLAP plug-in (by default the Ostrel Veruri VST3 bundle of this\n"
+           "build). A --plugin file named *.clap is loaded as a CLAP module.\n"
            "INPUT is a WAV, AIFF or FLAC file; without it a short built-in demo phrase is rendered.\n"
            "The output is a stereo WAV file at the input's sample rate and of the input's length.\n"
            "\n"
@@ -187,7 +192,7 @@ juce::String usageText ()
            "  --bypass FROM[:TO]    host bypass on from FROM to TO seconds, or to the end (repeatable)\n"
            "  --state-in FILE       load a state saved with --state-out before rendering\n"
            "  --state-out FILE      save the plug-in's state after rendering\n"
-           "  --plugin PATH         another VST3 bundle to load\n"
+           "  --plugin PATH         another VST3 bundle, or a CLAP module (.clap), to load\n"
            "  --info                print what a host sees (identity and parameters) and exit\n"
            "  --screenshot FILE     open the plug-in's editor in a window, let it run a moment and save\n"
            "                        the window as a PNG file (needs an X display; xvfb-run gives one)\n"

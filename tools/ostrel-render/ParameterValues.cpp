@@ -1,5 +1,6 @@
 #include "ParameterValues.h"
 
+#include "ClapHostedPlugin.h"
 #include "HostedPlugin.h"
 #include "processor/Parameters.h"
 
@@ -96,7 +97,7 @@ NormalisedSettings normaliseSettings (const std::vector<ParameterSetting>& setti
                 return result;
             }
 
-            result.settings.push_back ({ setting.identifier, *value, {} });
+            result.settings.push_back ({ setting.identifier, *value, *value, {} });
             continue;
         }
 
@@ -111,7 +112,7 @@ NormalisedSettings normaliseSettings (const std::vector<ParameterSetting>& setti
                 return result;
             }
 
-            result.settings.push_back ({ setting.identifier, 0.0f, setting.valueText });
+            result.settings.push_back ({ setting.identifier, 0.0f, 0.0, setting.valueText });
             continue;
         }
 
@@ -126,8 +127,25 @@ NormalisedSettings normaliseSettings (const std::vector<ParameterSetting>& setti
             return result;
         }
 
-        result.settings.push_back ({ setting.identifier, makeParameterRange (*info).convertTo0to1 (plain), {} });
+        result.settings.push_back (
+            { setting.identifier, makeParameterRange (*info).convertTo0to1 (plain), (double) plain, {} });
     }
 
     return result;
+}
+
+juce::String applySetting (juce::AudioProcessorParameter& parameter, const NormalisedSetting& setting)
+{
+    auto* clap = dynamic_cast<hosting::ClapParameter*> (&parameter);
+
+    if (clap == nullptr)
+        parameter.setValue (setting.text.isNotEmpty() ? parameter.getValueForText (setting.text) : setting.value);
+    else if (setting.text.isEmpty())
+        clap->setPlainValue (setting.plain);
+    else if (const auto plain = clap->plainValueForText (setting.text))
+        clap->setPlainValue (*plain);
+    else
+        return "the plug-in does not read '" + setting.text + "' as a value of " + setting.identifier;
+
+    return {};
 }

@@ -1,6 +1,7 @@
 #include "Render.h"
 
 #include "AudioFiles.h"
+#include "HostedPlugin.h"
 #include "Progress.h"
 
 #include <algorithm>
@@ -60,6 +61,9 @@ juce::String render (juce::AudioPluginInstance& plugin, const RenderJob& job, Wa
     plugin.setNonRealtime (true);
     plugin.prepareToPlay (job.sampleRate, job.blockSize);
 
+    if (auto refusal = hosting::refusalOf (plugin); refusal.isNotEmpty())
+        return refusal;
+
     juce::AudioBuffer<float> io (2, job.blockSize);
     juce::MidiBuffer midi;
     Progress progress (job.length);
@@ -96,6 +100,12 @@ juce::String render (juce::AudioPluginInstance& plugin, const RenderJob& job, Wa
         job.read (block, position, numSamples);
         midi.clear();
         plugin.processBlock (block, midi);
+
+        if (auto refusal = hosting::refusalOf (plugin); refusal.isNotEmpty())
+        {
+            plugin.releaseResources();
+            return refusal;
+        }
 
         if (! output.write (block))
             return "writing the output failed";
