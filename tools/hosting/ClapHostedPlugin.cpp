@@ -353,7 +353,8 @@ public:
 
         if (largestBlock < 1 || ! plugin.activate (&plugin, sampleRate, 1, (std::uint32_t) largestBlock))
         {
-            failure = "the CLAP plug-in " + getName() + " refused to activate at " + juce::String (sampleRate) +
+            const auto rate = juce::String (sampleRate, sampleRate == std::floor (sampleRate) ? 0 : 2);
+            failure = "the CLAP plug-in " + getName() + " refused to activate at " + rate +
                       " Hz with blocks of up to " + juce::String (largestBlock) + " samples";
             return;
         }
