@@ -1,9 +1,10 @@
-; The Windows installer: a 64-bit program that puts the VST3 bundle where
-; Windows hosts look for it, the licences and the manual beside an
-; uninstaller with a Start-menu entry for the manual, and registers the
-; uninstaller in the 64-bit registry view. scripts/package passes:
+; The Windows installer: a 64-bit program that puts the VST3 bundle and the
+; CLAP module where Windows hosts look for them, the licences and the manual
+; beside an uninstaller with a Start-menu entry for the manual, and registers
+; the uninstaller in the 64-bit registry view. scripts/package passes:
 ;   PRODUCT, VENDOR, VERSION   the plug-in's identity
 ;   BUNDLE                     the built VST3 bundle folder
+;   CLAP                       the built CLAP module (one file)
 ;   PAYLOAD                    a folder holding LICENSE, THIRD-PARTY-NOTICES, OFL.txt
 ;   PRESETS                    the factory presets (.vstpreset files)
 ;   MANUAL                     the user manual (one HTML file)
@@ -20,6 +21,8 @@ ManifestSupportedOS all
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define BUNDLE_FOLDER "$COMMONFILES64\VST3\${PRODUCT}.vst3"
+!define CLAP_FOLDER "$COMMONFILES64\CLAP"
+!define CLAP_FILE "${CLAP_FOLDER}\${PRODUCT}.clap"
 ; Where VST3 hosts look for factory presets shared by every user: ProgramData
 ; ($APPDATA once the shell context is "all").
 !define PRESET_ROOT "$APPDATA\VST3 Presets"
@@ -72,6 +75,9 @@ Section "${PRODUCT}"
     SetOutPath "${BUNDLE_FOLDER}"
     File /r "${BUNDLE}\*"
 
+    SetOutPath "${CLAP_FOLDER}"
+    File "/oname=${CLAP_FILE}" "${CLAP}"
+
     ; The factory presets: the folder holds this version's bank only.
     RMDir /r "${PRESET_FOLDER}"
     SetOutPath "${PRESET_FOLDER}"
@@ -92,6 +98,12 @@ Section "${PRODUCT}"
     IntOp $0 $0 + $3
     ${GetSize} "${PRESET_FOLDER}" "/S=0K" $3 $1 $2
     IntOp $0 $0 + $3
+    ; The CLAP is a file in a folder it shares with other plug-ins: its own size.
+    FileOpen $4 "${CLAP_FILE}" r
+    FileSeek $4 0 END $3
+    FileClose $4
+    IntOp $3 $3 / 1024
+    IntOp $0 $0 + $3
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${VENDOR}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -105,6 +117,7 @@ SectionEnd
 
 Section "Uninstall"
     RMDir /r "${BUNDLE_FOLDER}"
+    Delete "${CLAP_FILE}"
     RMDir /r "${PRESET_FOLDER}"
     ; The vendor's and the shared preset folders only when nothing else is in them.
     RMDir "${PRESET_ROOT}\${VENDOR}"

@@ -42,7 +42,7 @@ const Archive archives[] = {
       OSTREL_ARM64_VST3,
       { OSTREL_QEMU_AARCH64, "-cpu", "cortex-a72", OSTREL_ARM64_RENDER },
       aarch64Machine },
-    { "-win64-vst3", ".zip", unzip, true, nullptr, {}, {} },
+    { "-win64", ".zip", unzip, true, nullptr, {}, {} },
 };
 
 // What a README says the folder holds: the names it quotes, and the licence
@@ -126,7 +126,15 @@ TEST (Archives, holdExactlyWhatTheirReadmeSaysAsBuilt)
                    archive.crlf ? shippedWindowsBundleEntries() : entriesUnder (linuxArtefacts / "VST3" / vst3));
         EXPECT_EQ (entriesUnder (inside / "Presets"), factoryPresetFiles());
         EXPECT_GE (factoryPresetFiles().size(), 12u);
-        if (! archive.crlf)
+        const auto clap = inside / (product + ".clap");
+        if (archive.crlf)
+        {
+            // The module the Windows tests ran, as it was built.
+            const auto built = readFile (OSTREL_WINDOWS_CLAP);
+            EXPECT_FALSE (built.empty()) << "cannot read " << OSTREL_WINDOWS_CLAP;
+            EXPECT_TRUE (readFile (clap) == built) << "the CLAP differs from the one built";
+        }
+        else
         {
             EXPECT_EQ (entriesUnder (inside / (product + ".lv2")),
                        entriesUnder (linuxArtefacts / "LV2" / (product + ".lv2")));
@@ -141,8 +149,7 @@ TEST (Archives, holdExactlyWhatTheirReadmeSaysAsBuilt)
             const auto info = runProcess (command);
             EXPECT_EQ (info.exitCode, 0) << info.errors;
 
-            EXPECT_EQ (clapModuleFindings (inside / (product + ".clap"), archive.elfMachine),
-                       std::vector<std::string>{});
+            EXPECT_EQ (clapModuleFindings (clap, archive.elfMachine), std::vector<std::string>{});
         }
     }
 }

@@ -1,8 +1,9 @@
 // The Windows installer as a Windows user meets it, under Wine in a fresh
-// 64-bit prefix: silent install, the bundle where Windows hosts look for it,
-// the manual with its Start-menu entry, the uninstall entry in the 64-bit
-// registry view, audio through the installed module, an install over it, and
-// an uninstall that leaves nothing of ours behind.
+// 64-bit prefix: silent install, the VST3 bundle and the CLAP module where
+// Windows hosts look for them, the manual with its Start-menu entry, the
+// uninstall entry in the 64-bit registry view, audio through the installed
+// module, an install over it, and an uninstall that leaves nothing of ours
+// behind.
 #include "ReleaseFiles.h"
 #include "TestMaterial.h"
 #include "VersionResource.h"
@@ -41,6 +42,12 @@ fs::path driveC ()
 fs::path installedBundle ()
 {
     return driveC() / "Program Files" / "Common Files" / "VST3" / (product + ".vst3");
+}
+
+// The CLAP module, in the folder every CLAP plug-in of the machine shares.
+fs::path installedClap ()
+{
+    return driveC() / "Program Files" / "Common Files" / "CLAP" / (product + ".clap");
 }
 
 fs::path presetFolder ()
@@ -158,6 +165,10 @@ TEST (WindowsInstaller, installsRendersInstallsAgainAndUninstallsWithoutTrace)
     const auto module = "Contents/x86_64-win/" + product + ".vst3";
     EXPECT_TRUE (readFile (installedBundle() / module) == readFile (fs::path (OSTREL_WINDOWS_VST3) / module))
         << "the installed module differs from the one built";
+    const auto builtClap = readFile (OSTREL_WINDOWS_CLAP);
+    ASSERT_FALSE (builtClap.empty()) << "cannot read " << OSTREL_WINDOWS_CLAP;
+    EXPECT_TRUE (readFile (installedClap()) == builtClap) << "the installed CLAP differs from the one built";
+    EXPECT_EQ (entriesUnder (installedClap().parent_path()), std::set<std::string>{ product + ".clap" });
 
     // The factory presets where hosts look for presets shared by all users.
     EXPECT_EQ (entriesUnder (presetFolder()), factoryPresetFiles());
@@ -222,8 +233,9 @@ TEST (WindowsInstaller, installsRendersInstallsAgainAndUninstallsWithoutTrace)
     // The installed size in KiB, as Windows lists it: within a KiB per file of the files on disk.
     ASSERT_EQ (entry.count ("EstimatedSize"), 1u);
     const auto estimated = std::stoul (entry.at ("EstimatedSize"), nullptr, 16);
-    const auto kib =
-        (bytesUnder (installedBundle()) + bytesUnder (installFolder()) + bytesUnder (presetFolder())) / 1024;
+    const auto kib = (bytesUnder (installedBundle()) + fs::file_size (installedClap()) + bytesUnder (installFolder()) +
+                      bytesUnder (presetFolder())) /
+                     1024;
     EXPECT_NEAR (double (estimated), double (kib), 8.0);
     EXPECT_TRUE (registryValues (uninstallKey32).empty()) << "the uninstall entry is in the 32-bit view";
 
@@ -252,8 +264,8 @@ TEST (WindowsInstaller, installsRendersInstallsAgainAndUninstallsWithoutTrace)
         if (row.find ("  rate  ") != std::string::npos)
             rateRow = row.substr (0, row.find_last_not_of ("\r ") + 1);
     const std::string slowSwirlRate = "  0.08 Hz";
-    EXPECT_TRUE (rateRow.size() > slowSwirlRate.size()
-                 && rateRow.compare (rateRow.size() - slowSwirlRate.size(), slowSwirlRate.size(), slowSwirlRate) == 0)
+    EXPECT_TRUE (rateRow.size() > slowSwirlRate.size() &&
+                 rateRow.compare (rateRow.size() - slowSwirlRate.size(), slowSwirlRate.size(), slowSwirlRate) == 0)
         << preset.output;
 
     //--- Install again over it: a file an older version left in the bundle goes
@@ -264,6 +276,7 @@ TEST (WindowsInstaller, installsRendersInstallsAgainAndUninstallsWithoutTrace)
     waitForWine();
     EXPECT_FALSE (fs::exists (leftOver));
     EXPECT_EQ (entriesUnder (installedBundle()), shippedWindowsBundleEntries());
+    EXPECT_TRUE (readFile (installedClap()) == builtClap);
     EXPECT_EQ (entriesUnder (presetFolder()), factoryPresetFiles());
     EXPECT_EQ (registryValues (uninstallKey), entry);
 
@@ -280,18 +293,19 @@ TEST (WindowsInstaller, installsRendersInstallsAgainAndUninstallsWithoutTrace)
     waitForWine();
 
     EXPECT_TRUE (registryValues (uninstallKey).empty()) << "the uninstall key is left";
-    // What is new since before the install may only be the shared VST3 folder
-    // every plug-in installs into, and the empty staging folders of the
-    // uninstaller's copy (the manual and the Start-menu folder are gone);
-    // nothing that was there has gone.
+    // What is new since before the install may only be the shared VST3 and
+    // CLAP folders every plug-in installs into, and the empty staging folders
+    // of the uninstaller's copy (the manual and the Start-menu folder are
+    // gone); nothing that was there has gone.
     const auto after = entriesUnder (driveC());
     for (const auto& path : after)
     {
         if (before.count (path) != 0)
             continue;
-        const bool sharedVst3Folder = path == "Program Files/Common Files/VST3/";
+        const bool sharedPluginFolder =
+            path == "Program Files/Common Files/VST3/" || path == "Program Files/Common Files/CLAP/";
         const bool uninstallerStaging = path.find ("/Temp/~nsu") != std::string::npos && path.back() == '/';
-        EXPECT_TRUE ((sharedVst3Folder || uninstallerStaging) && fs::is_empty (driveC() / path))
+        EXPECT_TRUE ((sharedPluginFolder || uninstallerStaging) && fs::is_empty (driveC() / path))
             << "left after uninstalling: " << path;
     }
     for (const auto& path : before)
