@@ -31,10 +31,11 @@ juce::String lastSystemError ()
     wchar_t* text = nullptr;
     ::FormatMessageW (FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                       nullptr, code, 0, reinterpret_cast<wchar_t*> (&text), 0, nullptr);
-    juce::String message = text != nullptr ? juce::String (text).trim() : juce::String();
+    // The system's texts leave a place for the file's name, which the caller gives.
+    juce::String message = text != nullptr ? juce::String (text).replace ("%1", "the file").trim() : juce::String();
     if (text != nullptr)
         ::LocalFree (text);
-    return message.isNotEmpty() ? message : "error " + juce::String ((int) code);
+    return message.isNotEmpty() ? message.trimCharactersAtEnd (".") : "error " + juce::String ((int) code);
 }
 
 OpenedLibrary openLibrary (const juce::File& file)
