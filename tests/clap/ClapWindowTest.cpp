@@ -619,6 +619,40 @@ TEST_F (ClapWindow, valuesTheHostSetsAreNotReportedBackToIt)
     EXPECT_TRUE (
         presets->from_location (instance.plugin, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "Slow Swirl"));
     host.run (instance.plugin, std::chrono::milliseconds (300));
+
+    // Nor of a state it loads: another instance's, with the Mix elsewhere.
+    LoopHost otherHost;
+    ClapInstance other (module, otherHost.base);
+    ASSERT_TRUE (other.plugin->init (other.plugin));
+    const auto otherMix = info.min_value + 0.81 * (info.max_value - info.min_value);
+    change.value = otherMix;
+    other.extension<clap_plugin_params_t> (CLAP_EXT_PARAMS)->flush (other.plugin, &in.list, nullptr);
+    struct Bytes
+    {
+        std::vector<char> data;
+        size_t read = 0;
+    } bytes;
+    const clap_ostream_t save{ &bytes,
+                               [] (const clap_ostream_t* o, const void* d, std::uint64_t n) -> std::int64_t
+                               {
+                                   auto& b = *static_cast<Bytes*> (o->ctx);
+                                   b.data.insert (b.data.end(), (const char*) d, (const char*) d + n);
+                                   return (std::int64_t) n;
+                               } };
+    const clap_istream_t load{ &bytes,
+                               [] (const clap_istream_t* i, void* d, std::uint64_t n) -> std::int64_t
+                               {
+                                   auto& b = *static_cast<Bytes*> (i->ctx);
+                                   const auto count = std::min<size_t> ((size_t) n, b.data.size() - b.read);
+                                   std::memcpy (d, b.data.data() + b.read, count);
+                                   b.read += count;
+                                   return (std::int64_t) count;
+                               } };
+    ASSERT_TRUE (other.extension<clap_plugin_state_t> (CLAP_EXT_STATE)->save (other.plugin, &save));
+    ASSERT_TRUE (instance.extension<clap_plugin_state_t> (CLAP_EXT_STATE)->load (instance.plugin, &load));
+    EXPECT_NEAR (valueOf (instance, id), otherMix, 1e-4);
+    host.run (instance.plugin, std::chrono::milliseconds (300));
+
     params->flush (instance.plugin, nullptr, &out.list);
     EXPECT_TRUE (out.events.empty());
     EXPECT_EQ (host.flushRequests, 0);
