@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 namespace
 {
 const std::string modulePath = OSTREL_WINDOWS_MODULE;
+const std::string clapModulePath = OSTREL_WINDOWS_CLAP_MODULE;
 
 const auto* const wine = ::testing::AddGlobalTestEnvironment (new WineTestEnvironment);
 
@@ -109,7 +110,7 @@ struct ShippedModule
 
 const ShippedModule shippedModules[] = {
     { "Vst3", modulePath, { "ExitDll", "GetPluginFactory", "InitDll" } },
-    { "Clap", OSTREL_WINDOWS_CLAP_MODULE, { "clap_entry" } },
+    { "Clap", clapModulePath, { "clap_entry" } },
 };
 
 class WindowsModuleFile : public ::testing::TestWithParam<ShippedModule>
@@ -393,10 +394,36 @@ protected:
     }
 
     // Paths in the arguments must already be Windows paths.
-    ProcessResult renderOnWindows (std::vector<std::string> arguments)
+    ProcessResult renderOnWindows (std::vector<std::string> arguments, const std::string& plugin = modulePath)
     {
-        arguments.insert (arguments.begin(), { OSTREL_WINDOWS_RENDER, "--plugin", windowsPath (modulePath) });
+        arguments.insert (arguments.begin(), { OSTREL_WINDOWS_RENDER, "--plugin", windowsPath (plugin) });
         return underWine (arguments);
+    }
+
+    // The Windows render within renderTolerance of the Linux one, and the
+    // negative control (Rate a small step away) well outside it.
+    void expectSameRender (const std::string& linuxName, const std::string& windowsName, const std::string& controlName,
+                           size_t samples)
+    {
+        const auto linuxWav = readFloatWav (file (linuxName));
+        const auto windowsWav = readFloatWav (file (windowsName));
+        const auto controlWav = readFloatWav (file (controlName));
+        ASSERT_EQ (linuxWav.samples.size(), samples);
+        ASSERT_EQ (windowsWav.samples.size(), linuxWav.samples.size());
+        ASSERT_EQ (controlWav.samples.size(), linuxWav.samples.size());
+        EXPECT_EQ (windowsWav.sampleRate, 48000);
+
+        const auto difference = largestDifference (linuxWav, windowsWav);
+        const auto controlDifference = largestDifference (linuxWav, controlWav);
+        RecordProperty ("largestDifference", std::to_string (difference));
+        RecordProperty ("controlDifference", std::to_string (controlDifference));
+        std::cout << "largest |Windows - Linux| = " << difference << ", with Rate changed = " << controlDifference
+                  << "\n";
+
+        EXPECT_LE (difference, renderTolerance);
+        EXPECT_GT (controlDifference, 100 * renderTolerance) << "the comparison cannot tell a changed parameter";
+        // The render is not silence that would match anything.
+        EXPECT_GT (*std::max_element (linuxWav.samples.begin(), linuxWav.samples.end()), 0.1f);
     }
 
     // "  12  split3  Split Mids/Air  4 kHz  4 kHz": identifier -> current text.
@@ -440,24 +467,30 @@ TEST_F (WindowsAgainstLinux, rendersTheSameAudioAsTheLinuxModule)
         renderOnWindows (arguments (windowsPath (input), windowsPath (file ("windows-control.wav")), "1.25"));
     ASSERT_EQ (control.exitCode, 0) << control.errors;
 
-    const auto linuxWav = readFloatWav (file ("linux.wav"));
-    const auto windowsWav = readFloatWav (file ("windows.wav"));
-    const auto controlWav = readFloatWav (file ("windows-control.wav"));
-    ASSERT_EQ (linuxWav.samples.size(), size_t (2 * 2 * 48000));
-    ASSERT_EQ (windowsWav.samples.size(), linuxWav.samples.size());
-    ASSERT_EQ (controlWav.samples.size(), linuxWav.samples.size());
-    EXPECT_EQ (windowsWav.sampleRate, 48000);
+    expectSameRender ("linux.wav", "windows.wav", "windows-control.wav", size_t (2 * 2 * 48000));
+}
 
-    const auto difference = largestDifference (linuxWav, windowsWav);
-    const auto controlDifference = largestDifference (linuxWav, controlWav);
-    RecordProperty ("largestDifference", std::to_string (difference));
-    RecordProperty ("controlDifference", std::to_string (controlDifference));
-    std::cout << "largest |Windows - Linux| = " << difference << ", with Rate changed = " << controlDifference << "\n";
+TEST_F (WindowsAgainstLinux, clapModuleRendersTheDemoPhraseAsTheLinuxVst3Module)
+{
+    // The built-in demo phrase, in blocks of an odd length, with Bloom on
+    // (its envelope is where the two C libraries differ), through the CLAP
+    // module under Wine against the product's reference, the Linux VST3.
+    auto arguments = [] (const std::string& output, const std::string& rate)
+    {
+        return std::vector<std::string>{ "-o",    output,         "--float", "--block-size", "333",
+                                         "--set", "rate=" + rate, "--set",   "bloomon=on" };
+    };
 
-    EXPECT_LE (difference, renderTolerance);
-    EXPECT_GT (controlDifference, 100 * renderTolerance) << "the comparison cannot tell a changed parameter";
-    // The render is not silence that would match anything.
-    EXPECT_GT (*std::max_element (linuxWav.samples.begin(), linuxWav.samples.end()), 0.1f);
+    const auto onLinux = renderOnLinux (arguments (file ("linux.wav"), "1.2"));
+    ASSERT_EQ (onLinux.exitCode, 0) << onLinux.errors;
+    const auto onWindows = renderOnWindows (arguments (windowsPath (file ("windows.wav")), "1.2"), clapModulePath);
+    ASSERT_EQ (onWindows.exitCode, 0) << onWindows.errors;
+    const auto control =
+        renderOnWindows (arguments (windowsPath (file ("windows-control.wav")), "1.25"), clapModulePath);
+    ASSERT_EQ (control.exitCode, 0) << control.errors;
+
+    // About four and a half seconds of stereo at 48 kHz.
+    expectSameRender ("linux.wav", "windows.wav", "windows-control.wav", size_t (2 * 216000));
 }
 
 TEST_F (WindowsAgainstLinux, loadsAStateSavedByTheLinuxBuild)
