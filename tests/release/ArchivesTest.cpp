@@ -141,13 +141,16 @@ TEST (Archives, holdExactlyWhatTheirReadmeSaysAsBuilt)
             const auto perms = fs::status (inside / product).permissions();
             EXPECT_NE (perms & fs::perms::owner_exec, fs::perms::none) << "the standalone application cannot run";
 
-            // Copied where its README says, a host loads it: the build's
-            // ostrel-render of the same architecture.
-            auto command = archive.render;
-            for (const auto& argument : { std::string ("--plugin"), (inside / vst3).string(), std::string ("--info") })
-                command.push_back (argument);
-            const auto info = runProcess (command);
-            EXPECT_EQ (info.exitCode, 0) << info.errors;
+            // Copied where its README says, a host loads each plug-in: the
+            // build's ostrel-render of the same architecture.
+            for (const auto& plugin : { inside / vst3, clap })
+            {
+                auto command = archive.render;
+                for (const auto& argument : { std::string ("--plugin"), plugin.string(), std::string ("--info") })
+                    command.push_back (argument);
+                const auto info = runProcess (command);
+                EXPECT_EQ (info.exitCode, 0) << plugin << ": " << info.errors;
+            }
 
             EXPECT_EQ (clapModuleFindings (clap, archive.elfMachine), std::vector<std::string>{});
         }

@@ -89,6 +89,27 @@ protected:
         command.insert (command.begin(), flavour().emulator.begin(), flavour().emulator.end());
         return command;
     }
+
+    // The test material through a packaged (stripped) plug-in, rendered by the
+    // packaged ostrel-render, is exactly what the build's VST3 module renders;
+    // on arm64, within the tolerance of another processor's arithmetic.
+    void expectPackagedRenderSoundsAsTheBuild (const std::string& plugin) const
+    {
+        TemporaryFolder work ("deb-render");
+        const auto input = writeTestMaterial (work.path());
+        const auto packaged =
+            runProcess (program (withRenderSettings ({ installed ("usr/bin/ostrel-render").string(), "--plugin", plugin,
+                                                       input, "-o", (work / "packaged.wav").string() })));
+        ASSERT_EQ (packaged.exitCode, 0) << packaged.errors;
+
+        const auto packagedWav = readFloatWav ((work / "packaged.wav").string());
+        const auto builtWav = renderedByTheBuild (work.path(), input);
+        ASSERT_EQ (packagedWav.samples.size(), size_t (2 * 2 * 48000));
+        if (flavour().renderTolerance == 0.0f)
+            EXPECT_TRUE (packagedWav.samples == builtWav.samples) << largestDifference (packagedWav, builtWav);
+        else
+            EXPECT_LE (largestDifference (packagedWav, builtWav), flavour().renderTolerance);
+    }
 };
 
 //==============================================================================
@@ -324,7 +345,6 @@ TEST_P (DebianPackage, carriesNoPathOfTheBuildMachine)
 //==============================================================================
 TEST_P (DebianPackage, ostrelRenderLoadsThePackagedVst3AndSoundsAsTheBuild)
 {
-    TemporaryFolder work ("deb-render");
     const auto render = installed ("usr/bin/ostrel-render").string();
     const auto bundle = installed ("usr/lib/vst3/" + product + ".vst3").string();
 
@@ -340,20 +360,18 @@ TEST_P (DebianPackage, ostrelRenderLoadsThePackagedVst3AndSoundsAsTheBuild)
                std::string::npos)
         << byDefault.output;
 
-    // The packaged (stripped) plug-in renders exactly what the build's does;
-    // on arm64, within the tolerance of another processor's arithmetic.
-    const auto input = writeTestMaterial (work.path());
-    const auto packaged = runProcess (
-        program (withRenderSettings ({ render, "--plugin", bundle, input, "-o", (work / "packaged.wav").string() })));
-    ASSERT_EQ (packaged.exitCode, 0) << packaged.errors;
+    expectPackagedRenderSoundsAsTheBuild (bundle);
+}
 
-    const auto packagedWav = readFloatWav ((work / "packaged.wav").string());
-    const auto builtWav = renderedByTheBuild (work.path(), input);
-    ASSERT_EQ (packagedWav.samples.size(), size_t (2 * 2 * 48000));
-    if (flavour().renderTolerance == 0.0f)
-        EXPECT_TRUE (packagedWav.samples == builtWav.samples) << largestDifference (packagedWav, builtWav);
-    else
-        EXPECT_LE (largestDifference (packagedWav, builtWav), flavour().renderTolerance);
+TEST_P (DebianPackage, ostrelRenderLoadsThePackagedClapAndSoundsAsTheBuildsVst3)
+{
+    const auto clap = installed ("usr/lib/clap/" + product + ".clap").string();
+    const auto info =
+        runProcess (program ({ installed ("usr/bin/ostrel-render").string(), "--plugin", clap, "--info" }));
+    ASSERT_EQ (info.exitCode, 0) << info.errors;
+    EXPECT_NE (info.output.find ("Plug-in:  " + clap + "\n"), std::string::npos) << info.output;
+
+    expectPackagedRenderSoundsAsTheBuild (clap);
 }
 
 TEST_P (DebianPackage, lilvListsTheLv2PluginWithItsPresets)

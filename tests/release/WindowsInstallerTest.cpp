@@ -26,6 +26,7 @@ const auto* const wine = ::testing::AddGlobalTestEnvironment (new WineTestEnviro
 
 const std::string setupProgram = artefact (stem() + "-win64-setup.exe").string();
 const std::string installedBundleOnWindows = "C:\\Program Files\\Common Files\\VST3\\" + product + ".vst3";
+const std::string installedClapOnWindows = "C:\\Program Files\\Common Files\\CLAP\\" + product + ".clap";
 const std::string installFolderOnWindows = "C:\\Program Files\\" + vendor + "\\" + product;
 const std::string manualName = product + " Manual.html";
 const std::string manualShortcut = product + " Manual.lnk";
@@ -239,7 +240,7 @@ TEST (WindowsInstaller, installsRendersInstallsAgainAndUninstallsWithoutTrace)
     EXPECT_NEAR (double (estimated), double (kib), 8.0);
     EXPECT_TRUE (registryValues (uninstallKey32).empty()) << "the uninstall entry is in the 32-bit view";
 
-    //--- A render through the installed module, named by its bundle folder as hosts list it
+    //--- Renders through the installed modules: the VST3 named by its bundle folder as hosts list it
     const auto input = writeTestMaterial (work.path());
     const auto windowsRender =
         underWine (withRenderSettings ({ OSTREL_WINDOWS_RENDER, "--plugin", installedBundleOnWindows,
@@ -252,6 +253,15 @@ TEST (WindowsInstaller, installsRendersInstallsAgainAndUninstallsWithoutTrace)
     ASSERT_EQ (windowsWav.samples.size(), linuxWav.samples.size());
     EXPECT_LE (largestDifference (windowsWav, linuxWav), renderTolerance);
     EXPECT_GT (*std::max_element (windowsWav.samples.begin(), windowsWav.samples.end()), 0.1f) << "a silent render";
+
+    // The CLAP sounds as the VST3 module does.
+    const auto clapRender =
+        underWine (withRenderSettings ({ OSTREL_WINDOWS_RENDER, "--plugin", installedClapOnWindows, windowsPath (input),
+                                         "-o", windowsPath ((work / "windows-clap.wav").string()) }));
+    ASSERT_EQ (clapRender.exitCode, 0) << clapRender.errors;
+    const auto clapWav = readFloatWav ((work / "windows-clap.wav").string());
+    ASSERT_EQ (clapWav.samples.size(), linuxWav.samples.size());
+    EXPECT_LE (largestDifference (clapWav, linuxWav), renderTolerance);
 
     // The Windows module takes the presets the Linux build wrote, found in the installed bundle.
     const auto preset =
