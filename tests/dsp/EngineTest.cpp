@@ -421,16 +421,26 @@ TEST (Modulation, driftIsSeededAndDrawsItsFirstTargetOnTheFirstStep)
     EXPECT_EQ (voice.target, 2.0f * expected.nextFloat() - 1.0f);
 }
 
-TEST (Engine, preparationRestartsTheChorusExactly)
+TEST (Engine, preparationAndResetRestartTheChorusExactly)
 {
-    EngineFixture f;
-    f.params.set (ParamIDs::lush, 1.0f);
-    f.prepare();
-    const auto in = f.chord (2, 48000);
-    const auto first = f.render (in, 2, 2);
-    f.render (in, 2, 2); // move everything on
-    f.prepare();
-    EXPECT_EQ (f.render (in, 2, 2), first);
+    const std::pair<const char*, void (*) (EngineFixture&)> restarts[] {
+        { "prepare", [] (EngineFixture& f) { f.prepare(); } },
+        { "reset", [] (EngineFixture& f) { f.engine.reset(); } },
+    };
+
+    for (const auto& [name, restart] : restarts)
+    {
+        SCOPED_TRACE (name);
+        EngineFixture f;
+        f.params.set (ParamIDs::lush, 1.0f);
+        f.params.set (ParamIDs::bloomOn, 1.0f);
+        f.prepare();
+        const auto in = f.chord (2, 48000);
+        const auto first = f.render (in, 2, 2);
+        f.render (in, 2, 2); // move everything on
+        restart (f);
+        EXPECT_EQ (f.render (in, 2, 2), first);
+    }
 }
 
 TEST (Bloom, stepOf20dBClosesBandsAndAirReopensFirst)

@@ -227,6 +227,28 @@ protected:
         ASSERT_TRUE (engine.isIdle()) << "not idle after 1000 blocks of silence";
     }
 
+    // A second of the chord sounds bit for bit as from an engine freshly
+    // prepared at the given rate.
+    void expectToSoundAsFreshlyPrepared (double freshRate)
+    {
+        PublishedValues freshPublished;
+        ChorusEngine fresh (params.pointers(), freshPublished);
+        fresh.prepare (freshRate, 512);
+        juce::AudioBuffer<float> freshBlock (2, 512);
+
+        for (int start = 0; start < (int) freshRate; start += 512)
+        {
+            fillChord (block, 2, start, freshRate);
+            freshBlock.makeCopyOf (block, true);
+            engine.renderBlock (block, 2, 2);
+            fresh.renderBlock (freshBlock, 2, 2);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_EQ (block.getSample (c, i), freshBlock.getSample (c, i)) << "sample " << start + i;
+        }
+    }
+
     EngineTestParameters params;
     PublishedValues published;
     ChorusEngine engine { params.pointers(), published };
@@ -265,24 +287,15 @@ TEST_F (IdleAfterAChord, displayValuesKeepMovingWhileIdle)
 
 TEST_F (IdleAfterAChord, preparingAgainWhileIdleStartsAfresh)
 {
-    PublishedValues freshPublished;
-    ChorusEngine fresh (params.pointers(), freshPublished);
-    juce::AudioBuffer<float> freshBlock (2, 512);
-
     engine.prepare (44100.0, 512);
-    fresh.prepare (44100.0, 512);
     EXPECT_FALSE (engine.isIdle());
+    expectToSoundAsFreshlyPrepared (44100.0);
+}
 
-    for (int start = 0; start < 44100; start += 512)
-    {
-        fillChord (block, 2, start, 44100.0);
-        freshBlock.makeCopyOf (block, true);
-        engine.renderBlock (block, 2, 2);
-        fresh.renderBlock (freshBlock, 2, 2);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 512; ++i)
-                ASSERT_EQ (block.getSample (c, i), freshBlock.getSample (c, i)) << "sample " << start + i;
-    }
+TEST_F (IdleAfterAChord, resetWhileIdleStartsAfresh)
+{
+    engine.reset();
+    EXPECT_FALSE (engine.isIdle());
+    expectToSoundAsFreshlyPrepared (rate);
 }
 } // namespace

@@ -41,10 +41,22 @@ void BandSplit::prepare (float newSampleRate, const float (&splits)[3]) noexcept
     // A 30 ms approach, applied once every 16 samples.
     const auto coefficient = (float) (1.0 - std::exp (-16.0 / (0.03 * (double) sampleRate)));
 
+    for (auto& s : splitSmoothers)
+    {
+        s.coefficient = coefficient;
+        s.snap = 0.01f;
+    }
+
+    reset (splits);
+}
+
+void BandSplit::reset (const float (&splits)[3]) noexcept
+{
     for (int i = 0; i < 3; ++i)
-        splitSmoothers[i] = { splits[i], splits[i], coefficient, 0.01f };
+        splitSmoothers[i].current = splitSmoothers[i].target = splits[i];
 
     splitTick = 0;
+    clearStates();
     updateCrossovers();
 }
 

@@ -73,7 +73,12 @@ class BandSplit
 public:
     static constexpr int retuneInterval = 16;
 
+    // Tunes the sections for the rate, then reset (splits).
     void prepare (float sampleRate, const float (&splits)[3]) noexcept;
+
+    // Empty filters, the splits settled at the given frequencies.
+    void reset (const float (&splits)[3]) noexcept;
+
     void setTargets (const float (&splits)[3]) noexcept;
 
     // Once per sample, before the split: glides the splits every 16 samples.

@@ -17,10 +17,15 @@ void Bloom::prepare (float sampleRate) noexcept
     const float swellSeconds[numBands] { 1.4f, 1.0f, 0.65f, 0.4f };
 
     for (int b = 0; b < numBands; ++b)
-    {
         swellCoef[b] = onePoleCoefficient (sampleRate, swellSeconds[b]);
+
+    reset();
+}
+
+void Bloom::reset() noexcept
+{
+    for (int b = 0; b < numBands; ++b)
         bloomGain[b] = bloomGainSmoothed[b] = 1.0f;
-    }
 
     envFast = envSlow = 0.0f;
     silenceSettled = false;

@@ -9,7 +9,11 @@
 class Bloom
 {
 public:
+    // Sets the time constants for the rate, then reset().
     void prepare (float sampleRate) noexcept;
+
+    // Silent envelopes, every band open.
+    void reset() noexcept;
 
     // x is the unsplit input (the mean of both channels in stereo).
     void detect (float x) noexcept

@@ -44,12 +44,34 @@ ChorusEngine::ChorusEngine (const EngineParameters& parametersToUse, PublishedVa
 {
 }
 
+void ChorusEngine::readSplits (float (&splits)[3]) noexcept
+{
+    for (int i = 0; i < 3; ++i)
+        splits[i] = readFinite (params.split[i], lastRead.split[i]);
+}
+
+// Every smoothed control with its ramp in seconds and the value it glides to.
+template <typename Visit> void ChorusEngine::forEachSmoothedControl (Visit&& visit) noexcept
+{
+    visit (smoothDepth, 0.05, readFinite (params.depth, lastRead.depth));
+    visit (smoothWidth, 0.05, readFinite (params.width, lastRead.width));
+    visit (smoothMix, 0.05, readFinite (params.mix, lastRead.mix));
+    visit (smoothOutput, 0.05, juce::Decibels::decibelsToGain (readFinite (params.output, lastRead.output)));
+    visit (smoothSwirl, 0.05, readFinite (params.swirl, lastRead.swirl));
+    visit (smoothLush, 0.05, readFinite (params.lush, lastRead.lush));
+
+    for (int b = 0; b < numBands; ++b)
+        visit (smoothAmount[b], 0.05, readFinite (params.amount[b], lastRead.amount[b]));
+
+    visit (smoothBloom, 0.1, effectiveBloom (params, lastRead));
+}
+
 void ChorusEngine::prepare (double hostSampleRate, int)
 {
     sampleRate = (float) hostSampleRate;
 
-    const float splits[3] { readFinite (params.split[0], lastRead.split[0]), readFinite (params.split[1], lastRead.split[1]),
-                            readFinite (params.split[2], lastRead.split[2]) };
+    float splits[3];
+    readSplits (splits);
     bandSplit.prepare (sampleRate, splits);
 
     for (auto& band : delayLines)
@@ -72,28 +94,39 @@ void ChorusEngine::prepare (double hostSampleRate, int)
                 voices[b][c][v].prepare (sampleRate, b, c, v);
     }
 
+    forEachSmoothedControl ([this] (juce::SmoothedValue<float>& s, double rampSeconds, float) {
+        s.reset ((double) sampleRate, rampSeconds);
+    });
+
+    bloom.prepare (sampleRate);
+    reset();
+}
+
+void ChorusEngine::reset() noexcept
+{
+    float splits[3];
+    readSplits (splits);
+    bandSplit.reset (splits);
+
+    for (auto& band : delayLines)
+        for (auto& line : band)
+            line.reset();
+
+    for (auto& band : voices)
+        for (auto& channel : band)
+            for (auto& voice : channel)
+                voice.reset();
+
     modulation.reset();
 
-    const auto startAt = [this] (juce::SmoothedValue<float>& s, double seconds, float value) {
-        s.reset ((double) sampleRate, seconds);
+    forEachSmoothedControl ([] (juce::SmoothedValue<float>& s, double, float value) {
         s.setCurrentAndTargetValue (value);
-    };
-
-    startAt (smoothDepth, 0.05, readFinite (params.depth, lastRead.depth));
-    startAt (smoothWidth, 0.05, readFinite (params.width, lastRead.width));
-    startAt (smoothMix, 0.05, readFinite (params.mix, lastRead.mix));
-    startAt (smoothOutput, 0.05, juce::Decibels::decibelsToGain (readFinite (params.output, lastRead.output)));
-    startAt (smoothSwirl, 0.05, readFinite (params.swirl, lastRead.swirl));
-    startAt (smoothLush, 0.05, readFinite (params.lush, lastRead.lush));
-
-    for (int b = 0; b < numBands; ++b)
-        startAt (smoothAmount[b], 0.05, readFinite (params.amount[b], lastRead.amount[b]));
+    });
 
     meter.reset();
-    bloom.prepare (sampleRate);
+    bloom.reset();
     idle = false;
     quietSamples = 0;
-    startAt (smoothBloom, 0.1, effectiveBloom (params, lastRead));
 }
 
 void ChorusEngine::useKernels (const EngineKernels& set) noexcept
@@ -114,24 +147,14 @@ std::size_t ChorusEngine::stateBytes() const noexcept
 
 void ChorusEngine::intake() noexcept
 {
-    const float splits[3] { readFinite (params.split[0], lastRead.split[0]), readFinite (params.split[1], lastRead.split[1]),
-                            readFinite (params.split[2], lastRead.split[2]) };
+    float splits[3];
+    readSplits (splits);
     bandSplit.setTargets (splits);
 
     modulation.setRate (readFinite (params.rate, lastRead.rate), readFinite (params.spread, lastRead.spread), sampleRate);
 
-    swirlNow = readFinite (params.swirl, lastRead.swirl);
-    smoothDepth.setTargetValue (readFinite (params.depth, lastRead.depth));
-    smoothWidth.setTargetValue (readFinite (params.width, lastRead.width));
-    smoothMix.setTargetValue (readFinite (params.mix, lastRead.mix));
-    smoothOutput.setTargetValue (juce::Decibels::decibelsToGain (readFinite (params.output, lastRead.output)));
-    smoothSwirl.setTargetValue (swirlNow);
-    smoothLush.setTargetValue (readFinite (params.lush, lastRead.lush));
-
-    for (int b = 0; b < numBands; ++b)
-        smoothAmount[b].setTargetValue (readFinite (params.amount[b], lastRead.amount[b]));
-
-    smoothBloom.setTargetValue (effectiveBloom (params, lastRead));
+    forEachSmoothedControl ([] (juce::SmoothedValue<float>& s, double, float value) { s.setTargetValue (value); });
+    swirlNow = smoothSwirl.getTargetValue();
 
     const auto ms = sampleRate / 1000.0f;
     delayConstants = { ms, 14.0f * ms, 14.0f * ms - 6.0f * ms, maxDelaySamples };

@@ -26,8 +26,16 @@ class ChorusEngine
 public:
     ChorusEngine (const EngineParameters& parameters, PublishedValues& published);
 
-    // Allocates all the engine needs; nothing is allocated afterwards.
+    // Allocates all the engine needs, then reset(); nothing is allocated
+    // afterwards.
     void prepare (double sampleRate, int maximumBlockSize);
+
+    // Clears everything the chorus holds (filters, delay lines, drifts, LFO
+    // phases, Bloom, the meter, the idle tracking) to where preparation leaves
+    // it, the controls settled on the parameters' values, so that what follows
+    // sounds exactly as after prepare(). Allocates nothing and takes no lock:
+    // hosts call it on the audio thread.
+    void reset() noexcept;
 
     // totalInputChannels / totalOutputChannels are the processor's channel
     // counts, which decide how a mono input is spread over two outputs.
@@ -52,6 +60,8 @@ public:
     float getMaxDelaySamples() const noexcept { return maxDelaySamples; }
 
 private:
+    void readSplits (float (&splits)[3]) noexcept;
+    template <typename Visit> void forEachSmoothedControl (Visit&& visit) noexcept;
     void intake() noexcept;
     void renderChunk (float* const* io, int channels, int numSamples, float& peak) noexcept;
     void renderBand (int band, int channels, int numSamples) noexcept;

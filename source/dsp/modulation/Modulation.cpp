@@ -8,6 +8,13 @@ void VeruriVoice::prepare (float sampleRate, int band, int channel, int voice) n
     random.setSeed (1000 + 97 * band + 31 * channel + 7 * voice);
     period = (int) ((random.nextFloat() * 0.3f + 0.35f) * sampleRate);
     coefficient = dspmath::onePoleCoefficient (sampleRate, 0.4f);
+    firstTargetSeed = random.getSeed();
+    reset();
+}
+
+void VeruriVoice::reset() noexcept
+{
+    random.setSeed (firstTargetSeed);
     countdown = 0;
     value = 0.0f;
     target = 0.0f;

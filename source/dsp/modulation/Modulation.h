@@ -10,8 +10,13 @@
 // period, approached with a 0.4 s one-pole.
 struct VeruriVoice
 {
-    // Seeded per band, channel and voice, so every preparation drifts alike.
+    // Seeded per band, channel and voice, so every preparation drifts alike;
+    // then reset().
     void prepare (float sampleRate, int band, int channel, int voice) noexcept;
+
+    // At rest, to draw again the targets preparation left it to draw, the
+    // first at the next step.
+    void reset() noexcept;
 
     float stepDrift() noexcept
     {
@@ -26,6 +31,7 @@ struct VeruriVoice
     }
 
     juce::Random random;
+    juce::int64 firstTargetSeed = 0; // the generator's seed once the period is drawn
     int period = 1;
     int countdown = 0;
     float coefficient = 0.0f;

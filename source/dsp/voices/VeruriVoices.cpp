@@ -1,5 +1,6 @@
 #include "dsp/voices/VeruriVoices.h"
 
+#include <algorithm>
 #include <cmath>
 
 int DelayLine::historySamples (float sampleRate) noexcept
@@ -21,8 +22,14 @@ int DelayLine::ringSize (float sampleRate) noexcept
 void DelayLine::prepare (float sampleRate)
 {
     const auto size = ringSize (sampleRate);
-    buffer.assign ((size_t) (size + guardSamples), 0.0f);
+    buffer.resize ((size_t) (size + guardSamples));
     mask = size - 1;
+    reset();
+}
+
+void DelayLine::reset() noexcept
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
     writePos = 0;
 }
 

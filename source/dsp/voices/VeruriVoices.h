@@ -15,7 +15,11 @@ struct DelayLine
     static int historySamples (float sampleRate) noexcept;
     static int ringSize (float sampleRate) noexcept;
 
+    // Allocates the ring for the rate, then reset().
     void prepare (float sampleRate);
+
+    // Zeros the ring and starts writing at its beginning.
+    void reset() noexcept;
 
     // The ring is followed by a copy of its first samples, so the four
     // interpolation taps of any position can be read as one run.
