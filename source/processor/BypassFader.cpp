@@ -8,8 +8,8 @@ void BypassFader::prepare (double sampleRate, int maximumBlockSize)
         dry.setSize (2, maxBlock);
 
     const auto rampSamples = juce::jmax (1, juce::roundToInt (sampleRate * 0.02));
-    gain = target;
     step = 1.0f / (float) rampSamples;
+    reset();
 }
 
 void BypassFader::crossfade (juce::AudioBuffer<float>& block, int fadeChannels) noexcept

@@ -9,7 +9,11 @@
 class BypassFader
 {
 public:
+    // Allocates the dry copy for the block size, then reset().
     void prepare (double sampleRate, int maximumBlockSize);
+
+    // Ends any fade where it is heading; the audio thread may call it.
+    void reset() noexcept { gain = target; }
 
     // Renders the host block in pieces of at most maxBlock samples; the
     // pieces refer to the host's channel memory, nothing is copied or allocated.

@@ -47,6 +47,12 @@ void OstrelVeruriProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     prepared = true;
 }
 
+void OstrelVeruriProcessor::reset() noexcept
+{
+    bypassFader.reset();
+    engine.reset();
+}
+
 bool OstrelVeruriProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto in = layouts.getMainInputChannelSet();

@@ -21,6 +21,11 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
 
+    // Clears the chorus and ends any bypass fade, to where preparation leaves
+    // them, parameters unchanged. Hosts may call it on the audio thread, so
+    // it allocates nothing and takes no lock.
+    void reset() noexcept override;
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;

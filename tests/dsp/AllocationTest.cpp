@@ -201,3 +201,30 @@ TEST (RealTimeSafety, processorAllocatesNothingInItsProcessEntries)
             }
         }
 }
+
+TEST (RealTimeSafety, processorResetAllocatesNothing)
+{
+    OstrelVeruriProcessor processor;
+    processor.apvts.getParameter (ParamIDs::bloomOn)->setValueNotifyingHost (1.0f);
+    juce::MidiBuffer midi;
+
+    // Reset mid-fade out of bypass, with the chorus sounding.
+    for (auto rate : { 44100.0, 96000.0 })
+    {
+        processor.prepareToPlay (rate, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+
+        for (int i = 0; i < 12; ++i)
+        {
+            fillChord (buffer, 2, i * 512, rate);
+            if (i < 10)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
+        }
+
+        CountAllocations counter;
+        processor.reset();
+        ASSERT_EQ (counter.count(), 0) << rate << " Hz";
+    }
+}

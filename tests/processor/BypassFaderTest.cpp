@@ -120,6 +120,24 @@ TEST (BypassFader, firstCallAlreadyBypassedFadesOutWhileReprepareDuringBypassSta
     EXPECT_EQ (runSilence (reprepared, 512, 512)[0], 0.0f);
 }
 
+TEST (BypassFader, resetEndsAFadeWhereItIsHeading)
+{
+    for (const auto target : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE (target);
+        BypassFader fader;
+        fader.target = 1.0f - target;
+        fader.prepare (44100.0, 512);
+        fader.target = target;
+        runSilence (fader, 100, 100); // part-way through the fade
+        ASSERT_NE (fader.getGain(), target);
+
+        fader.reset();
+        EXPECT_EQ (fader.getGain(), target);
+        EXPECT_EQ (runSilence (fader, 512, 512), std::vector<float> (512, target));
+    }
+}
+
 TEST (BypassFader, cutsHostBlocksIntoSubBlocksOfThePreparedSize)
 {
     const std::tuple<int, int, std::vector<int>> cases[] = {
