@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -235,15 +237,10 @@ constexpr size_t referenceCalls = 48; // half a second at 48 kHz in the largest 
 
 // The reference: the signal at the defaults in the largest blocks, out of
 // place, with no events and no transport, from a fresh instance.
-std::vector<float> referenceRender (std::uint64_t frames = referenceCalls * largestBlock, double rate = defaultRate)
+std::vector<float> referenceRender ()
 {
     Session session;
-    if (! session.start (rate))
-        return {};
-    std::vector<std::uint32_t> sizes;
-    for (std::uint64_t done = 0; done < frames; done += largestBlock)
-        sizes.push_back ((std::uint32_t) std::min<std::uint64_t> (largestBlock, frames - done));
-    return render (session.plugin, sizes, rate);
+    return session.start() ? render (session.plugin, calls (referenceCalls, largestBlock)) : std::vector<float>{};
 }
 } // namespace
 
@@ -701,5 +698,598 @@ TEST (ClapConformance, forgetsThePastOnResetAndReactivation)
             EXPECT_EQ (after, fresh);
         else
             EXPECT_NE (after, fresh) << "the comparison cannot tell the past";
+    }
+}
+
+namespace
+{
+// What a float holds of a value in the parameter's range, as a tolerance.
+double precisionOf (const clap_param_info_t& info)
+{
+    return 1.0e-5 * (info.max_value - info.min_value);
+}
+
+bool stepped (const clap_param_info_t& info)
+{
+    return (info.flags & CLAP_PARAM_IS_STEPPED) != 0;
+}
+
+// A value in range that is not the default.
+double movedValue (const clap_param_info_t& info)
+{
+    return stepped (info) ? 1.0 - info.default_value : info.min_value + 0.3 * (info.max_value - info.min_value);
+}
+
+// One process call of the signal with these events.
+bool processWith (const Session& session, const Events& events, std::uint32_t frames = 128)
+{
+    Hooks hooks;
+    hooks.prepare = [&] (ClapStereoBlock& block, size_t) { block.data.in_events = &events.list; };
+    const auto rendered = render (session.plugin, { frames }, defaultRate, hooks);
+    return rendered.size() == 2 * frames && allFinite (rendered);
+}
+} // namespace
+
+// A value reaches its parameter whether the host sends the parameter's
+// cookie, none, or a pointer that is no cookie of ours (which must never be
+// followed); events of other event spaces are someone else's.
+TEST (ClapConformance, valueEventsReachTheirParameterWithOrWithoutCookie)
+{
+    enum class Cookie
+    {
+        none,
+        own,
+        notOurs
+    };
+    struct Addressing
+    {
+        const char* what;
+        Cookie cookie;
+        std::uint16_t space;
+        bool applies;
+    };
+    const Addressing addressings[] = {
+        { "by id alone", Cookie::none, CLAP_CORE_EVENT_SPACE_ID, true },
+        { "by id and its cookie", Cookie::own, CLAP_CORE_EVENT_SPACE_ID, true },
+        { "by id and a pointer that is no cookie", Cookie::notOurs, CLAP_CORE_EVENT_SPACE_ID, true },
+        { "in another event space", Cookie::none, 1, false },
+        { "in the last event space, with its cookie", Cookie::own, 0xffff, false },
+    };
+    double notACookie[4]{};
+    for (const auto& a : addressings)
+    {
+        SCOPED_TRACE (a.what);
+        Session session;
+        ASSERT_TRUE (session.start());
+        const auto infos = session.parameters();
+        ASSERT_FALSE (infos.empty());
+        Events events;
+        for (std::uint32_t i = 0; i < infos.size(); ++i)
+            events.value (i, infos[i].id, movedValue (infos[i]),
+                          a.cookie == Cookie::own       ? infos[i].cookie
+                          : a.cookie == Cookie::notOurs ? &notACookie[i % 4]
+                                                        : nullptr,
+                          a.space);
+        ASSERT_TRUE (processWith (session, events));
+        for (const auto& info : infos)
+            EXPECT_NEAR (session.valueOf (info.id), a.applies ? movedValue (info) : info.default_value,
+                         precisionOf (info))
+                << info.name;
+    }
+}
+
+// A host that sends one parameter's id with another's cookie is wrong, and
+// the plug-in may follow either; it changes that one parameter, no other.
+TEST (ClapConformance, aMismatchedCookieChangesOneParameterOnly)
+{
+    Session session;
+    ASSERT_TRUE (session.start());
+    const auto infos = session.parameters();
+    ASSERT_GE (infos.size(), 3u);
+    for (size_t target = 0; target < infos.size(); ++target)
+    {
+        const auto& addressed = infos[target];
+        const auto& cookieOwner = infos[(target + 1) % infos.size()];
+        SCOPED_TRACE (std::string (addressed.name) + " with the cookie of " + cookieOwner.name);
+        Events events;
+        events.value (0, addressed.id, movedValue (addressed), cookieOwner.cookie);
+        ASSERT_TRUE (processWith (session, events));
+        size_t moved = 0;
+        for (const auto& info : infos)
+        {
+            const auto value = session.valueOf (info.id);
+            const auto isMoved = std::abs (value - info.default_value) > precisionOf (info);
+            moved += isMoved;
+            if (isMoved)
+                EXPECT_TRUE (&info == &addressed || &info == &cookieOwner) << info.name << " changed";
+        }
+        EXPECT_LE (moved, 1u);
+
+        // Back to the defaults for the next pair.
+        Events defaults;
+        for (const auto& info : infos)
+            defaults.value (0, info.id, info.default_value);
+        ASSERT_TRUE (processWith (session, defaults));
+    }
+}
+
+namespace
+{
+// A value of any kind a careless or hostile host might send for a
+// parameter: inside, at and beyond its bounds, no number, infinite, huge.
+double fuzzedValue (Seeded& seeded, const clap_param_info_t& info)
+{
+    const auto span = info.max_value - info.min_value;
+    switch (seeded.below (16))
+    {
+    case 0:
+        return info.min_value;
+    case 1:
+        return info.max_value;
+    case 2:
+        return std::nextafter (info.min_value, -infinite);
+    case 3:
+        return std::nextafter (info.max_value, infinite);
+    case 4:
+        return info.min_value - span * (0.01 + 10.0 * seeded.unit());
+    case 5:
+        return info.max_value + span * (0.01 + 10.0 * seeded.unit());
+    case 6:
+        return notANumber;
+    case 7:
+        return infinite;
+    case 8:
+        return -infinite;
+    case 9:
+        return seeded.below (2) == 0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest();
+    case 10:
+        return std::numeric_limits<double>::denorm_min();
+    case 11:
+        return -0.0;
+    default:
+        return info.min_value + span * seeded.unit();
+    }
+}
+
+// What a parameter holds after a value from a host: the value brought into
+// the range, a stepped one's nearer step; nothing for no number.
+double heldAfter (const clap_param_info_t& info, double held, double sent)
+{
+    if (! std::isfinite (sent))
+        return held;
+    const auto inRange = std::clamp (sent, info.min_value, info.max_value);
+    return stepped (info) ? (inRange >= 0.5 ? 1.0 : 0.0) : inRange;
+}
+} // namespace
+
+// Seeded values of every kind for every parameter, with modulations of them
+// among: each parameter holds the last finite value sent, brought into its
+// range; values that are no number and modulations change nothing; the
+// output stays finite throughout.
+TEST (ClapConformance, fuzzedValuesAreHeldInRangeAndSoundFinite)
+{
+    Session session;
+    ASSERT_TRUE (session.start());
+    const auto infos = session.parameters();
+    std::vector<double> held;
+    for (const auto& info : infos)
+        held.push_back (info.default_value);
+
+    Seeded seeded (77);
+    size_t unfinishedCalls = 0, valuesSent = 0;
+    std::string firstMismatch;
+    for (int call = 0; call < 1000 && firstMismatch.empty(); ++call)
+    {
+        std::vector<std::uint32_t> times (seeded.below (8));
+        for (auto& time : times)
+            time = seeded.below (128);
+        std::sort (times.begin(), times.end());
+        Events events;
+        for (const auto time : times)
+        {
+            const auto p = seeded.below ((std::uint32_t) infos.size());
+            const auto value = fuzzedValue (seeded, infos[p]);
+            void* cookie = seeded.below (2) == 0 ? infos[p].cookie : nullptr;
+            if (seeded.below (4) == 0)
+                events.modulation (time, infos[p].id, value, cookie);
+            else
+            {
+                events.value (time, infos[p].id, value, cookie);
+                held[p] = heldAfter (infos[p], held[p], value);
+                ++valuesSent;
+            }
+        }
+        unfinishedCalls += ! processWith (session, events);
+        for (size_t p = 0; p < infos.size() && firstMismatch.empty(); ++p)
+        {
+            const auto value = session.valueOf (infos[p].id);
+            if (! (value >= infos[p].min_value && value <= infos[p].max_value) ||
+                std::abs (value - held[p]) > precisionOf (infos[p]))
+                firstMismatch = "call " + std::to_string (call) + ": " + infos[p].name + " holds " +
+                                std::to_string (value) + " where " + std::to_string (held[p]) + " was sent";
+        }
+    }
+    EXPECT_GT (valuesSent, 2000u);
+    EXPECT_EQ (unfinishedCalls, 0u) << "calls that failed or gave samples that are no number";
+    EXPECT_EQ (firstMismatch, "");
+}
+
+namespace
+{
+// Every field of a transport drawn at random, flags and all.
+clap_event_transport_t fuzzedTransport (Seeded& seeded, std::uint32_t time)
+{
+    const auto anyDouble = [&]
+    {
+        const double odd[] = { notANumber, infinite, -infinite, 0.0, -1.0e300, 1.0e300 };
+        return seeded.below (4) == 0 ? odd[seeded.below (6)] : (seeded.unit() - 0.5) * 1.0e6;
+    };
+    clap_event_transport_t t{};
+    t.header = { sizeof (t), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0 };
+    t.flags = (std::uint32_t) seeded.engine();
+    t.song_pos_beats = (clap_beattime) seeded.engine() << 16 | seeded.engine();
+    t.song_pos_seconds = -(clap_sectime) seeded.engine();
+    t.tempo = anyDouble();
+    t.tempo_inc = anyDouble();
+    t.loop_start_beats = (clap_beattime) seeded.engine();
+    t.loop_end_beats = -(clap_beattime) seeded.engine();
+    t.loop_start_seconds = (clap_sectime) seeded.engine() << 20;
+    t.loop_end_seconds = 0;
+    t.bar_start = (clap_beattime) seeded.engine();
+    t.bar_number = (std::int32_t) seeded.engine();
+    t.tsig_num = (std::uint16_t) seeded.below (3);
+    t.tsig_denom = (std::uint16_t) seeded.engine();
+    return t;
+}
+} // namespace
+
+// What the plug-in does not listen to leaves its sound exactly as it is, to
+// the last bit: a transport in every call (sane or fuzzed) against none,
+// transport events, modulation (no parameter offers it), gestures, and the
+// notes and MIDI an effect without note ports has no use for.
+TEST (ClapConformance, whatItDoesNotListenToLeavesTheSoundAsItIs)
+{
+    const auto reference = referenceRender();
+    ASSERT_FALSE (reference.empty());
+    {
+        Session session;
+        ASSERT_TRUE (session.plugin->init (session.plugin));
+        for (const auto& info : session.parameters())
+            EXPECT_EQ (info.flags & (CLAP_PARAM_IS_MODULATABLE | CLAP_PARAM_IS_MODULATABLE_PER_NOTE_ID |
+                                     CLAP_PARAM_IS_MODULATABLE_PER_KEY | CLAP_PARAM_IS_MODULATABLE_PER_CHANNEL |
+                                     CLAP_PARAM_IS_MODULATABLE_PER_PORT),
+                       0u)
+                << info.name;
+    }
+
+    struct Decoration
+    {
+        const char* what;
+        std::function<void (Seeded&, ClapStereoBlock&, Events&, clap_event_transport_t&,
+                            const std::vector<clap_param_info_t>&)>
+            decorate;
+    };
+    const Decoration decorations[] = {
+        { "a steady transport, playing at 120 bpm",
+          [] (Seeded&, ClapStereoBlock& block, Events&, clap_event_transport_t& t, const auto&)
+          {
+              t.header = { sizeof (t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0 };
+              t.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
+                        CLAP_TRANSPORT_HAS_SECONDS_TIMELINE | CLAP_TRANSPORT_HAS_TIME_SIGNATURE |
+                        CLAP_TRANSPORT_IS_PLAYING;
+              t.tempo = 120.0;
+              t.tsig_num = t.tsig_denom = 4;
+              t.song_pos_seconds = (clap_sectime) (block.data.steady_time * double (1ll << 31) / defaultRate);
+              t.song_pos_beats = 2 * t.song_pos_seconds;
+              block.data.transport = &t;
+          } },
+        { "a fuzzed transport in every call",
+          [] (Seeded& seeded, ClapStereoBlock& block, Events&, clap_event_transport_t& t, const auto&)
+          {
+              t = fuzzedTransport (seeded, 0);
+              block.data.transport = &t;
+              block.data.steady_time = seeded.below (2) == 0 ? -1 : (std::int64_t) seeded.engine() << 24;
+          } },
+        { "fuzzed transport events among the events",
+          [] (Seeded& seeded, ClapStereoBlock&, Events& events, clap_event_transport_t&, const auto&)
+          {
+              for (std::uint32_t time = 0; time < largestBlock; time += 1 + seeded.below (200))
+                  events.transport (fuzzedTransport (seeded, time));
+          } },
+        { "modulation of every parameter by fuzzed amounts",
+          [] (Seeded& seeded, ClapStereoBlock&, Events& events, clap_event_transport_t&, const auto& infos)
+          {
+              for (std::uint32_t p = 0; p < infos.size(); ++p)
+                  events.modulation (p * 16, infos[p].id, fuzzedValue (seeded, infos[p]),
+                                     seeded.below (2) == 0 ? infos[p].cookie : nullptr);
+          } },
+        { "gestures without a change",
+          [] (Seeded& seeded, ClapStereoBlock&, Events& events, clap_event_transport_t&, const auto& infos)
+          {
+              const auto& info = infos[seeded.below ((std::uint32_t) infos.size())];
+              events.gesture (10, info.id, true);
+              events.gesture (300, info.id, false);
+          } },
+        { "notes and MIDI",
+          [] (Seeded& seeded, ClapStereoBlock&, Events& events, clap_event_transport_t&, const auto&)
+          {
+              const auto key = (std::int16_t) seeded.below (128);
+              events.note (0, CLAP_EVENT_NOTE_ON, key, 1.0);
+              events.midi (40, 0x90, (std::uint8_t) key, 127);
+              events.midi (80, 0xb0, 1, (std::uint8_t) seeded.below (128));
+              events.midi (120, 0xe0, 0x7f, 0x7f);
+              events.note (200, CLAP_EVENT_NOTE_OFF, key, 0.0);
+              events.note (400, CLAP_EVENT_NOTE_CHOKE, -1, 0.0);
+          } },
+    };
+    for (const auto& d : decorations)
+    {
+        SCOPED_TRACE (d.what);
+        Session session;
+        ASSERT_TRUE (session.start());
+        const auto infos = session.parameters();
+        Seeded seeded (5);
+        Events events;
+        clap_event_transport_t transport{};
+        Hooks hooks;
+        hooks.prepare = [&] (ClapStereoBlock& block, size_t)
+        {
+            events.events.clear();
+            d.decorate (seeded, block, events, transport, infos);
+            block.data.in_events = &events.list;
+        };
+        EXPECT_EQ (render (session.plugin, calls (referenceCalls, largestBlock), defaultRate, hooks), reference);
+    }
+}
+
+namespace
+{
+// Half the step of the last digit a text shows, in the parameter's units:
+// "1.05 kHz" shows 5 Hz of it, "50%" 0.005, "+3.5 dB" 0.05. A text without
+// digits shows a step of its own.
+double halfStepShown (const std::string& text)
+{
+    const auto first = text.find_first_of ("0123456789");
+    if (first == std::string::npos)
+        return 0.0;
+    const auto end = std::min (text.size(), text.find_first_not_of ("0123456789.", first));
+    const auto number = text.substr (first, end - first);
+    const auto point = number.find ('.');
+    const auto decimals = point == std::string::npos ? 0 : number.size() - point - 1;
+    const auto unit = text.substr (end);
+    const auto scale = unit.find ('k') != std::string::npos   ? 1000.0
+                       : unit.find ('%') != std::string::npos ? 0.01
+                                                              : 1.0;
+    return 0.5 * std::pow (10.0, -(double) decimals) * scale;
+}
+} // namespace
+
+// The text of any value of any parameter reads back as that value, to the
+// precision the text shows (a stepped parameter's as the nearer step), and
+// the value read back shows the same text: what a host displays and what a
+// user types in agree.
+TEST (ClapConformance, valueTextsReadBackAsTheirValues)
+{
+    Session session;
+    ASSERT_TRUE (session.plugin->init (session.plugin));
+    const auto& params = session.params();
+    Seeded seeded (31);
+    for (const auto& info : session.parameters())
+    {
+        SCOPED_TRACE (info.name);
+        const auto span = info.max_value - info.min_value;
+        std::vector<double> values{ info.min_value, info.max_value, info.default_value };
+        for (int i = 1; i < 10; ++i)
+            values.push_back (info.min_value + span * i / 10.0);
+        for (int i = 0; i < 6; ++i)
+            values.push_back (info.min_value + span * seeded.unit());
+        // Either side of where a text changes its form: 1 Hz, 1 kHz, 10 kHz, 0 dB.
+        for (const auto edge : { 0.996, 0.9996, 1.004, 996.0, 999.6, 1004.0, 9960.0, 9999.6, 10040.0, -0.04, 0.04 })
+            if (edge > info.min_value && edge < info.max_value && ! stepped (info))
+                values.push_back (edge);
+
+        for (const auto value : values)
+        {
+            char text[CLAP_NAME_SIZE]{};
+            ASSERT_TRUE (params.value_to_text (session.plugin, info.id, value, text, sizeof (text))) << value;
+            ASSERT_NE (text[0], '\0') << value;
+            double readBack = notANumber;
+            ASSERT_TRUE (params.text_to_value (session.plugin, info.id, text, &readBack)) << text;
+            if (stepped (info))
+                EXPECT_EQ (readBack, value >= 0.5 ? 1.0 : 0.0) << value << " shown as " << text;
+            else
+                EXPECT_NEAR (readBack, value, halfStepShown (text) + precisionOf (info))
+                    << value << " shown as " << text;
+
+            char again[CLAP_NAME_SIZE]{};
+            ASSERT_TRUE (params.value_to_text (session.plugin, info.id, readBack, again, sizeof (again)));
+            EXPECT_STREQ (again, text) << value << " is shown as " << text << ", which reads back as " << readBack
+                                       << ", shown otherwise: typing in what the host shows changes the text";
+        }
+    }
+}
+
+namespace
+{
+// A host's streams over bytes it owns, taking or giving at most `chunk`
+// bytes a call.
+struct ChunkedStream
+{
+    std::vector<char> bytes;
+    size_t position = 0, chunk = std::numeric_limits<size_t>::max();
+
+    static ChunkedStream& of (const void* ctx) { return *static_cast<ChunkedStream*> (const_cast<void*> (ctx)); }
+
+    clap_ostream_t out{ this,
+                        [] (const clap_ostream_t* s, const void* data, std::uint64_t size) -> std::int64_t
+                        {
+                            auto& self = of (s->ctx);
+                            const auto count = std::min<size_t> ((size_t) size, self.chunk);
+                            const auto* begin = static_cast<const char*> (data);
+                            self.bytes.insert (self.bytes.end(), begin, begin + count);
+                            return (std::int64_t) count;
+                        } };
+    clap_istream_t in{
+        this,
+        [] (const clap_istream_t* s, void* data, std::uint64_t size) -> std::int64_t
+        {
+            auto& self = of (s->ctx);
+            const auto count = std::min<size_t> ({ (size_t) size, self.chunk, self.bytes.size() - self.position });
+            std::memcpy (data, self.bytes.data() + self.position, count);
+            self.position += count;
+            return (std::int64_t) count;
+        }
+    };
+};
+
+const clap_plugin_state_t& stateOf (const Session& session)
+{
+    return *session.instance.extension<clap_plugin_state_t> (CLAP_EXT_STATE);
+}
+
+std::vector<char> save (const Session& session, size_t chunk = std::numeric_limits<size_t>::max())
+{
+    ChunkedStream stream;
+    stream.chunk = chunk;
+    EXPECT_TRUE (stateOf (session).save (session.plugin, &stream.out));
+    return stream.bytes;
+}
+
+bool load (const Session& session, const std::vector<char>& bytes, size_t chunk = std::numeric_limits<size_t>::max())
+{
+    ChunkedStream stream;
+    stream.bytes = bytes;
+    stream.chunk = chunk;
+    return stateOf (session).load (session.plugin, &stream.in);
+}
+} // namespace
+
+// At any settings the state is reproducible: saved twice it is the same
+// bytes, and a fresh instance that loads it saves the same bytes again and
+// holds the same values.
+TEST (ClapConformance, stateIsReproducibleAtAnySettings)
+{
+    struct Settings
+    {
+        std::string what;
+        std::function<double (const clap_param_info_t&)> valueOf;
+    };
+    std::vector<Settings> settingsTable{
+        { "every parameter at its minimum", [] (const auto& info) { return info.min_value; } },
+        { "every parameter at its maximum", [] (const auto& info) { return info.max_value; } },
+        { "every parameter moved", [] (const auto& info) { return movedValue (info); } },
+    };
+    auto seeded = std::make_shared<Seeded> (11);
+    for (int draw = 1; draw <= 20; ++draw)
+        settingsTable.push_back ({ "seeded values, draw " + std::to_string (draw), [seeded] (const auto& info)
+                                   { return info.min_value + seeded->unit() * (info.max_value - info.min_value); } });
+
+    for (const auto& settings : settingsTable)
+    {
+        SCOPED_TRACE (settings.what);
+        Session original;
+        ASSERT_TRUE (original.plugin->init (original.plugin));
+        const auto infos = original.parameters();
+        Events events;
+        for (const auto& info : infos)
+            events.value (0, info.id, settings.valueOf (info));
+        original.set (events);
+
+        const auto saved = save (original);
+        ASSERT_FALSE (saved.empty());
+        EXPECT_EQ (save (original), saved) << "saved twice";
+
+        Session fresh;
+        ASSERT_TRUE (fresh.plugin->init (fresh.plugin));
+        ASSERT_TRUE (load (fresh, saved));
+        EXPECT_EQ (save (fresh), saved) << "a loaded state saves other bytes than it was loaded from";
+        for (const auto& info : infos)
+        {
+            char shown[32];
+            std::snprintf (shown, sizeof (shown), "%.17g", original.valueOf (info.id));
+            EXPECT_EQ (fresh.valueOf (info.id), original.valueOf (info.id))
+                << info.name << " saved as " << shown << " comes back as another value";
+        }
+    }
+}
+
+// The state crosses streams that take or give as little as one byte a call
+// whole: the same bytes as through a stream that takes them all at once.
+TEST (ClapConformance, stateCrossesStreamsOfAnyChunkSize)
+{
+    Session original;
+    ASSERT_TRUE (original.plugin->init (original.plugin));
+    Events events;
+    for (const auto& info : original.parameters())
+        events.value (0, info.id, movedValue (info));
+    original.set (events);
+    const auto whole = save (original);
+    ASSERT_GT (whole.size(), 2u);
+
+    struct Chunks
+    {
+        size_t written, read;
+    };
+    const auto all = whole.size();
+    for (const auto& c :
+         { Chunks{ 1, 1 }, Chunks{ 1, all }, Chunks{ 3, 1 }, Chunks{ 7, 13 }, Chunks{ all - 1, all + 1 } })
+    {
+        SCOPED_TRACE (std::to_string (c.written) + " bytes a write, " + std::to_string (c.read) + " a read");
+        const auto written = save (original, c.written);
+        EXPECT_EQ (written, whole);
+        Session fresh;
+        ASSERT_TRUE (fresh.plugin->init (fresh.plugin));
+        ASSERT_TRUE (load (fresh, written, c.read));
+        EXPECT_EQ (save (fresh), whole);
+    }
+}
+
+// The descriptor's features are words hosts know, each once, among them
+// one of the main categories a host sorts plug-ins by.
+TEST (ClapConformance, featuresAreKnownWordsEachOnce)
+{
+    static const std::set<std::string> known{
+        "instrument",    "audio-effect",  "note-effect",      "note-detector",
+        "analyzer",      "synthesizer",   "sampler",          "drum",
+        "drum-machine",  "filter",        "phaser",           "equalizer",
+        "de-esser",      "phase-vocoder", "granular",         "frequency-shifter",
+        "pitch-shifter", "distortion",    "transient-shaper", "compressor",
+        "expander",      "gate",          "limiter",          "flanger",
+        "chorus",        "delay",         "reverb",           "tremolo",
+        "glitch",        "utility",       "pitch-correction", "restoration",
+        "multi-effects", "mixing",        "mastering",        "mono",
+        "stereo",        "surround",      "ambisonic",
+    };
+    static const std::set<std::string> mainCategories{ "instrument", "audio-effect", "note-effect", "note-detector",
+                                                       "analyzer" };
+    ClapModule module;
+    ASSERT_NE (module.factory, nullptr);
+    const auto* descriptor = module.factory->get_plugin_descriptor (module.factory, 0);
+    ASSERT_NE (descriptor, nullptr);
+    ASSERT_NE (descriptor->features, nullptr);
+    std::multiset<std::string> features;
+    for (auto* const* feature = descriptor->features; *feature != nullptr; ++feature)
+        features.insert (*feature);
+    size_t mains = 0;
+    for (const auto& feature : features)
+    {
+        EXPECT_EQ (known.count (feature), 1u) << "\"" << feature << "\" is no feature a host knows";
+        EXPECT_EQ (features.count (feature), 1u) << feature << " more than once";
+        mains += mainCategories.count (feature);
+    }
+    EXPECT_GE (mains, 1u);
+}
+
+// An effect without note ports has none to describe on either side.
+TEST (ClapConformance, notePortsHaveNoneToDescribe)
+{
+    Session session;
+    ASSERT_TRUE (session.plugin->init (session.plugin));
+    const auto* notes = session.instance.extension<clap_plugin_note_ports_t> (CLAP_EXT_NOTE_PORTS);
+    ASSERT_NE (notes, nullptr);
+    for (const auto isInput : { true, false })
+    {
+        clap_note_port_info_t info{};
+        EXPECT_FALSE (notes->get (session.plugin, 0, isInput, &info)) << isInput;
     }
 }
