@@ -51,8 +51,8 @@ double energyOf (const std::vector<float>& samples)
     return sum;
 }
 
-// Numbers that are the same on every standard library: the engine's
-// output is fixed, the distributions' are not.
+// Numbers that are the same on every standard library: the generator's
+// sequence is fixed by the standard, the distributions' results are not.
 struct Seeded
 {
     std::mt19937 engine;
@@ -545,7 +545,8 @@ TEST (ClapConformance, asksToRestOnlyAfterALongSilence)
             << "wakes up in silence";
         for (auto s = soundAgain; s != statuses.end(); ++s)
             EXPECT_EQ (*s, CLAP_PROCESS_CONTINUE) << "sound came back";
-        EXPECT_GT (energyOf ({ rendered.end() - 4 * frames, rendered.end() }), 0.1) << "and is heard";
+        EXPECT_GT (energyOf ({ rendered.end() - 4 * frames, rendered.end() }), 0.1)
+            << "and is heard (the right channel's last calls)";
     }
 }
 
