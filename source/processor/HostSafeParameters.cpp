@@ -7,6 +7,7 @@ FiniteFloatParameter::FiniteFloatParameter (const juce::ParameterID& id, const j
                                             const juce::AudioParameterFloatAttributes& attributes) :
     juce::AudioParameterFloat (id, name, range, defaultValue, attributes),
     current (defaultValue),
+    normalised (convertTo0to1 (defaultValue)),
     valueFromText (attributes.getValueFromStringFunction())
 {
     // As the framework reads text when no function is given: its leading number.
@@ -16,13 +17,18 @@ FiniteFloatParameter::FiniteFloatParameter (const juce::ParameterID& id, const j
 
 float FiniteFloatParameter::getValue() const
 {
-    return convertTo0to1 (current.load());
+    return normalised.load();
 }
 
 void FiniteFloatParameter::setValue (float newValue)
 {
-    if (std::isfinite (newValue))
-        current = convertFrom0to1 (newValue);
+    if (! std::isfinite (newValue))
+        return;
+    // The value as it was given, not converted back from the plain one: on a
+    // skewed range that trip can land a float step away, and the framework's
+    // saved state (made from this) would drift at every save and load.
+    normalised = juce::jlimit (0.0f, 1.0f, newValue);
+    current = convertFrom0to1 (newValue);
 }
 
 float FiniteFloatParameter::getValueForText (const juce::String& text) const

@@ -29,7 +29,8 @@ private:
     void setValue (float newValue) override;
     float getValueForText (const juce::String& text) const override;
 
-    std::atomic<float> current; // in the parameter's own units
+    std::atomic<float> current;    // in the parameter's own units
+    std::atomic<float> normalised; // as the host or editor set it
     std::function<float (const juce::String&)> valueFromText;
 };
 

@@ -5,6 +5,8 @@
 #include "processor/StateBlock.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 OstrelVeruriProcessor::OstrelVeruriProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -148,7 +150,53 @@ void OstrelVeruriProcessor::setStateInformation (const void* data, int sizeInByt
             child.setProperty ("value", current, nullptr);
     }
 
+    // Read before the framework takes the tree, which it then writes to.
+    std::vector<SavedValue> saved;
+    for (auto* parameter : getParameters())
+        if (auto* floatParameter = dynamic_cast<FiniteFloatParameter*> (parameter))
+            if (const auto child = restored.getChildWithProperty ("id", floatParameter->getParameterID());
+                child.hasProperty ("value"))
+                saved.push_back ({ floatParameter, (float) (double) child.getProperty ("value") });
+
     apvts.replaceState (restored);
+    holdSavedValuesExactly (saved);
+}
+
+namespace
+{
+// The normalised value whose plain value is exactly `plain`, a few float
+// steps either side of the range's own conversion, if there is one.
+std::optional<float> normalisedGiving (const juce::NormalisableRange<float>& range, float plain)
+{
+    auto below = range.convertTo0to1 (plain), above = below;
+    if (range.convertFrom0to1 (below) == plain)
+        return below;
+    for (int step = 0; step < 8; ++step)
+    {
+        below = std::nextafter (below, 0.0f);
+        above = std::nextafter (above, 1.0f);
+        if (range.convertFrom0to1 (below) == plain)
+            return below;
+        if (range.convertFrom0to1 (above) == plain)
+            return above;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+void OstrelVeruriProcessor::holdSavedValuesExactly (const std::vector<SavedValue>& saved)
+{
+    // The framework restores a value through its normalised form, and on a
+    // skewed range that trip can end one float step away from the saved
+    // value, so the project saved again would differ from the one loaded.
+    for (const auto& [parameter, value] : saved)
+    {
+        const auto& range = parameter->getNormalisableRange();
+        if (parameter->get() == value || ! (value >= range.start && value <= range.end))
+            continue;
+        if (const auto exact = normalisedGiving (range, value))
+            parameter->setValueNotifyingHost (*exact);
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -5,10 +5,12 @@
 #include "presets/ABCompare.h"
 #include "presets/PresetLibrary.h"
 #include "processor/BypassFader.h"
+#include "processor/HostSafeParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <vector>
 
 class OstrelVeruriProcessor final : public juce::AudioProcessor
 {
@@ -73,6 +75,12 @@ public:
 
 private:
     void processSubBlocks (juce::AudioBuffer<float>& buffer) noexcept;
+    struct SavedValue
+    {
+        FiniteFloatParameter* parameter;
+        float value;
+    };
+    void holdSavedValuesExactly (const std::vector<SavedValue>& saved);
     EngineParameters fetchParameterPointers();
 
     BypassFader bypassFader;
