@@ -1067,8 +1067,8 @@ double halfStepShown (const std::string& text)
 
 // The text of any value of any parameter reads back as that value, to the
 // precision the text shows (a stepped parameter's as the nearer step), and
-// the value read back shows the same text: what a host displays and what a
-// user types in agree.
+// the text of the value read back reads back as that value again: what a
+// host displays and what a user types in agree.
 TEST (ClapConformance, valueTextsReadBackAsTheirValues)
 {
     Session session;
@@ -1102,10 +1102,17 @@ TEST (ClapConformance, valueTextsReadBackAsTheirValues)
                 EXPECT_NEAR (readBack, value, halfStepShown (text) + precisionOf (info))
                     << value << " shown as " << text;
 
+            // Typed in again, what the host then shows means the same value.
+            // Its form may differ where the texts change form, which they do
+            // at the exact values (0.996 Hz shows 1.00 Hz, and 1.0 Hz shows
+            // 1.0 Hz; 999.6 Hz shows 1000 Hz, and 1000 Hz shows 1 kHz).
             char again[CLAP_NAME_SIZE]{};
             ASSERT_TRUE (params.value_to_text (session.plugin, info.id, readBack, again, sizeof (again)));
-            EXPECT_STREQ (again, text) << value << " is shown as " << text << ", which reads back as " << readBack
-                                       << ", shown otherwise: typing in what the host shows changes the text";
+            double readAgain = notANumber;
+            ASSERT_TRUE (params.text_to_value (session.plugin, info.id, again, &readAgain)) << again;
+            EXPECT_NEAR (readAgain, readBack, precisionOf (info))
+                << value << " is shown as " << text << ", which reads back as " << readBack << ", shown as " << again
+                << ", which reads back otherwise";
         }
     }
 }
