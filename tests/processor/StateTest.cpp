@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -151,6 +152,29 @@ TEST (StateBlock, roundTripIntoAFreshInstance)
     restore (fresh, stateOf (source));
     expectValues (fresh, values);
     EXPECT_EQ (currentValues (fresh), currentValues (source));
+}
+
+// Saving what was loaded gives the block that was loaded, at any values: a
+// project opened and saved again is the same project. On the skewed split
+// ranges a value's trip through the normalised form can land a float step
+// away, which a normalised value from a host (here a sweep of them) finds.
+TEST (StateBlock, aLoadedBlockIsSavedBackByteForByte)
+{
+    for (int draw = 0; draw < 40; ++draw)
+    {
+        SCOPED_TRACE (draw);
+        OstrelVeruriProcessor source;
+        for (auto* parameter : source.getParameters())
+        {
+            const auto spread = 0.05f * (float) parameter->getParameterIndex();
+            parameter->setValueNotifyingHost (std::fmod (0.1373f * (float) (draw + 1) + spread, 1.0f));
+        }
+        const auto saved = stateOf (source);
+
+        OstrelVeruriProcessor fresh;
+        restore (fresh, saved);
+        EXPECT_EQ (stateOf (fresh), saved);
+    }
 }
 
 // Each rejected block is a damaged copy of a valid block holding yet other
