@@ -68,6 +68,20 @@ const clap_host_preset_load_t presetLoadExtension{
     [] (const clap_host_t*, std::uint32_t, const char*, const char*) {}
 };
 
+#if JUCE_LINUX || JUCE_BSD
+const clap_host_posix_fd_support_t fdSupportExtension{
+    [] (const clap_host_t* host, int fd, std::uint32_t flags) { return sideOf (host).loop.registerFd (fd, flags); },
+    [] (const clap_host_t* host, int fd, std::uint32_t flags) { return sideOf (host).loop.modifyFd (fd, flags); },
+    [] (const clap_host_t* host, int fd) { return sideOf (host).loop.unregisterFd (fd); },
+};
+
+const clap_host_timer_support_t timerSupportExtension{
+    [] (const clap_host_t* host, std::uint32_t periodMs, clap_id* id)
+    { return id != nullptr && sideOf (host).loop.registerTimer (periodMs, *id); },
+    [] (const clap_host_t* host, clap_id id) { return sideOf (host).loop.unregisterTimer (id); },
+};
+#endif
+
 const void* extensionOf (const char* id)
 {
     if (id == nullptr)
@@ -82,6 +96,14 @@ const void* extensionOf (const char* id)
         return &stateExtension;
     if (std::strcmp (id, CLAP_EXT_PRESET_LOAD) == 0 || std::strcmp (id, CLAP_EXT_PRESET_LOAD_COMPAT) == 0)
         return &presetLoadExtension;
+#if JUCE_LINUX || JUCE_BSD
+    // On Windows the plug-in's windows are served by this thread's message
+    // pump, and it asks for neither.
+    if (std::strcmp (id, CLAP_EXT_POSIX_FD_SUPPORT) == 0)
+        return &fdSupportExtension;
+    if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
+        return &timerSupportExtension;
+#endif
     return nullptr;
 }
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClapHostLoop.h"
+
 #include "clap/abi/Core.h"
 
 #include <juce_events/juce_events.h>
@@ -9,9 +11,11 @@
 namespace hosting
 {
 // The host as one CLAP plug-in sees it: its clap_host_t and the extensions
-// offered through it (log, thread check, parameters, state, preset load);
-// any other is refused. The plug-in may call it from any thread, so what it
-// asks for is recorded here and answered by the instance on the main thread.
+// offered through it (log, thread check, parameters, state, preset load,
+// and on Linux this process's loop for its descriptors and timers); any
+// other is refused. The plug-in may call it from any
+// thread, so what it asks for is recorded here and answered by the instance
+// on the main thread.
 class ClapHostSide
 {
 public:
@@ -29,6 +33,10 @@ public:
 
     // The plug-in's last word on a preset it failed to load (main thread).
     juce::String presetError;
+
+    // Serves the plug-in's descriptors and timers; told the plug-in once it
+    // is created, before its init registers them.
+    ClapHostLoop loop;
 
     const juce::String pluginName;
 

@@ -695,6 +695,9 @@ LoadedPlugin loadClap (const juce::File& file, double, int)
         return { nullptr, "the CLAP module " + file.getFullPathName() + " did not create its plug-in " +
                               juce::String::fromUTF8 (descriptor->id) };
 
+    // Its init may register descriptors and timers already.
+    host->loop.serve (*plugin);
+
     if (plugin->desc == nullptr || plugin->init == nullptr || plugin->destroy == nullptr ||
         plugin->activate == nullptr || plugin->deactivate == nullptr || plugin->start_processing == nullptr ||
         plugin->stop_processing == nullptr || plugin->reset == nullptr || plugin->process == nullptr ||
