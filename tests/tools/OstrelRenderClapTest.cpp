@@ -2,11 +2,14 @@
 // runs through the built VST3 bundle: the two modules are one plug-in, so
 // renders, state files, parameter rows and preset lists must agree.
 #include "RenderToolRuns.h"
+#include "VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -36,6 +39,28 @@ float largestDifference (const juce::File& a, const juce::File& b)
         for (int i = 0; i < first.samples.getNumSamples(); ++i)
             largest = std::max (largest, std::abs (first.samples.getSample (c, i) - second.samples.getSample (c, i)));
     return largest;
+}
+
+// How two pictures of one size differ: in how many pixels, and by how much
+// at most in a channel.
+struct PixelDifference
+{
+    int pixels = 0, largest = 0;
+};
+
+PixelDifference differenceOf (const juce::Image& a, const juce::Image& b)
+{
+    PixelDifference difference;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const auto largest = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                             std::abs (p.getBlue() - q.getBlue()) });
+            difference.pixels += largest > 0 ? 1 : 0;
+            difference.largest = std::max (difference.largest, largest);
+        }
+    return difference;
 }
 
 // The parameter rows of --info: those that start with an index.
@@ -177,6 +202,109 @@ TEST_F (OstrelRenderClap, showsTheSeventeenParametersAndTheBypassAsTheVst3Module
     EXPECT_EQ (shown["split3"], "2.25 kHz");
 }
 
+// The editor through either module in a real window, its pixels read from
+// the X server: the CLAP editor is embedded in a window of the tool's as the
+// VST3 one is, so the pictures agree, and the gestures reach it alike.
+TEST_F (OstrelRenderClap, showsTheEditorAsTheVst3ModuleShowsIt)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray gestures;
+    };
+    // A right click on the Mix knob opens its menu below the pointer; a key
+    // then moves the menu's highlight.
+    const Case cases[] = {
+        { "defaults", {} },
+        { "knob menu", { "--right-click", "674,451" } },
+        { "knob menu and a key", { "--right-click", "674,451", "--keys", "down" } },
+    };
+
+    const VirtualDisplay display;
+    ASSERT_TRUE (display.name.isNotEmpty()) << "Xvfb did not start";
+    std::map<juce::String, juce::Image> vst3Shots, clapShots;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto vst3 = file (juce::String (c.name) + "-vst3.png"), clap = file (juce::String (c.name) + "-clap.png");
+        const auto vst3Run =
+            runTool (folder, with ({ "--screenshot", vst3.getFullPathName() }, c.gestures), display.wrapper());
+        const auto clapRun = runTool (
+            folder, throughClap (with ({ "--screenshot", clap.getFullPathName() }, c.gestures)), display.wrapper());
+        ASSERT_EQ (vst3Run.exitCode, 0) << vst3Run.err;
+        ASSERT_EQ (clapRun.exitCode, 0) << clapRun.err;
+        EXPECT_TRUE (clapRun.err.isEmpty()) << clapRun.err;
+        EXPECT_TRUE (clapRun.out.contains (clap.getFullPathName())) << clapRun.out;
+
+        const auto fromVst3 = juce::ImageFileFormat::loadFrom (vst3), fromClap = juce::ImageFileFormat::loadFrom (clap);
+        ASSERT_TRUE (fromVst3.isValid() && fromClap.isValid());
+        EXPECT_EQ (fromVst3.getBounds(), juce::Rectangle<int> (996, 570));
+        ASSERT_EQ (fromClap.getBounds(), fromVst3.getBounds());
+
+        // Nearly always equal to the bit. Where a repaint's area cuts through
+        // an antialiased shape, the framework's renderer starts that shape's
+        // scanlines at the area's edge, and its edge pixels come out a level
+        // lighter or darker; which areas are repainted depends on when the
+        // pointer, the menu and the editor's timer repaint, in either format.
+        const auto difference = differenceOf (fromClap, fromVst3);
+        EXPECT_LE (difference.largest, 1) << difference.pixels << " pixels differ";
+        EXPECT_LE (difference.pixels, 996 * 570 / 200) << "more than a few edges";
+
+        vst3Shots[c.name] = fromVst3;
+        clapShots[c.name] = fromClap;
+    }
+
+    // The menu opened, and the key moved its highlight, in both.
+    for (auto* shots : { &vst3Shots, &clapShots })
+    {
+        const auto menu = differenceOf ((*shots)["knob menu"], (*shots)["defaults"]);
+        EXPECT_GT (menu.pixels, 2000);
+        EXPECT_GT (menu.largest, 100);
+        const auto key = differenceOf ((*shots)["knob menu and a key"], (*shots)["knob menu"]);
+        EXPECT_GT (key.pixels, 200);
+    }
+}
+
+// An editor that cannot be shown: one line, a failure, no picture.
+TEST_F (OstrelRenderClap, answersAnEditorThatCannotBeShownWithOneLine)
+{
+    const VirtualDisplay display;
+    ASSERT_TRUE (display.name.isNotEmpty()) << "Xvfb did not start";
+    struct Case
+    {
+        const char* name;
+        juce::StringArray arguments, wrapper;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "no display",
+          throughClap ({ "--screenshot", "shot.png" }),
+          { "env", "-u", "DISPLAY" },
+          "cannot open the editor: no X display" },
+        { "no clap.gui",
+          { "--plugin", OSTREL_REFUSING_CLAP, "--screenshot", "shot.png" },
+          display.wrapper(),
+          "the CLAP plug-in Refusing has no editor this host can embed" },
+        { "create refused",
+          { "--plugin", OSTREL_REFUSING_CLAP, "--screenshot", "shot.png" },
+          with (display.wrapper(), { "OSTREL_CLAP_REFUSES=editor" }),
+          "the CLAP plug-in Refusing did not create its editor" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto run = runTool (folder, c.arguments, c.wrapper);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.out.isEmpty()) << run.out;
+        EXPECT_TRUE (run.err.startsWith ("ostrel-render: " + juce::String (c.expected))) << run.err;
+        EXPECT_TRUE (run.err.endsWith ("\n") && run.err.indexOfChar ('\n') == run.err.length() - 1)
+            << "not one line: " << run.err;
+        EXPECT_FALSE (file ("shot.png").exists());
+    }
+}
+
 TEST_F (OstrelRenderClap, listsTheFactoryPresetsOfTheVst3Bundle)
 {
     const auto clap = runQuietly (throughClap ({ "--list-presets" }));
@@ -221,7 +349,6 @@ TEST_F (OstrelRenderClap, answersEachBadInputWithOneLineAndAFailure)
         { { "--plugin", "vst3-module.clap" }, nullptr, 1, "has no clap_entry" },
         { { "--plugin", "notes.clap", "--list-presets" }, nullptr, 1, "not a CLAP module: " },
         { throughClap ({ "--preset", "No Such Sound" }), nullptr, 1, "no factory preset named 'No Such Sound'" },
-        { throughClap ({ "--screenshot", "shot.png" }), nullptr, 2, "a CLAP plug-in's editor cannot be shown yet" },
         { throughClap ({ "--state-in", "damaged.state" }), nullptr, 1, "refused the state in " },
         { { "--plugin", refusing }, "entry", 1, "refused to initialise" },
         { { "--plugin", refusing }, "factory", 1, "no plug-in in the CLAP module" },

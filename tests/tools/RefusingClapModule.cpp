@@ -1,8 +1,9 @@
 // A CLAP module that refuses its host at one step, named by the environment
 // variable OSTREL_CLAP_REFUSES: "entry" (the entry's init), "factory" (no
-// plug-in in its factory), "create" (create_plugin), "init", "activate"
-// or "process" (every process call fails). It shows that ostrel-render
-// answers each refusal with one line.
+// plug-in in its factory), "create" (create_plugin), "init", "activate",
+// "process" (every process call fails) or "editor" (it offers an editor
+// in an X11 window, then refuses to create it; otherwise it offers none).
+// It shows that ostrel-render answers each refusal with one line.
 #include "clap/abi/Core.h"
 #include "clap/abi/Extensions.h"
 
@@ -44,6 +45,39 @@ bool portInfo (const clap_plugin_t*, std::uint32_t index, bool isInput, clap_aud
 
 const clap_plugin_audio_ports_t audioPorts{ portCount, portInfo };
 
+const clap_plugin_gui_t gui{
+    [] (const clap_plugin_t*, const char* api, bool floating)
+    { return std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! floating; },
+    [] (const clap_plugin_t*, const char** api, bool* floating)
+    {
+        *api = CLAP_WINDOW_API_X11;
+        *floating = false;
+        return true;
+    },
+    [] (const clap_plugin_t*, const char*, bool) { return false; },
+    [] (const clap_plugin_t*) {},
+    [] (const clap_plugin_t*, double) { return false; },
+    [] (const clap_plugin_t*, std::uint32_t*, std::uint32_t*) { return false; },
+    [] (const clap_plugin_t*) { return false; },
+    [] (const clap_plugin_t*, clap_gui_resize_hints_t*) { return false; },
+    [] (const clap_plugin_t*, std::uint32_t*, std::uint32_t*) { return false; },
+    [] (const clap_plugin_t*, std::uint32_t, std::uint32_t) { return false; },
+    [] (const clap_plugin_t*, const clap_window_t*) { return false; },
+    [] (const clap_plugin_t*, const clap_window_t*) { return false; },
+    [] (const clap_plugin_t*, const char*) {},
+    [] (const clap_plugin_t*) { return false; },
+    [] (const clap_plugin_t*) { return false; },
+};
+
+const void* extensionOf (const char* id)
+{
+    if (std::strcmp (id, CLAP_EXT_AUDIO_PORTS) == 0)
+        return &audioPorts;
+    if (std::strcmp (id, CLAP_EXT_GUI) == 0 && refuses ("editor"))
+        return &gui;
+    return nullptr;
+}
+
 clap_plugin_t plugin{
     &descriptor,
     nullptr,
@@ -56,8 +90,7 @@ clap_plugin_t plugin{
     [] (const clap_plugin_t*) {},
     [] (const clap_plugin_t*, const clap_process_t*) -> clap_process_status
     { return refuses ("process") ? CLAP_PROCESS_ERROR : CLAP_PROCESS_CONTINUE; },
-    [] (const clap_plugin_t*, const char* id) -> const void*
-    { return std::strcmp (id, CLAP_EXT_AUDIO_PORTS) == 0 ? &audioPorts : nullptr; },
+    [] (const clap_plugin_t*, const char* id) { return extensionOf (id); },
     [] (const clap_plugin_t*) {},
 };
 

@@ -68,6 +68,27 @@ const clap_host_preset_load_t presetLoadExtension{
     [] (const clap_host_t*, std::uint32_t, const char*, const char*) {}
 };
 
+// The editor is embedded in a window of ours and sized as the plug-in asks;
+// showing and hiding it is the host's to decide.
+const clap_host_gui_t guiExtension{
+    [] (const clap_host_t*) {}, // a fixed size either way: there is nothing to let the user drag
+    [] (const clap_host_t* host, std::uint32_t width, std::uint32_t height)
+    {
+        auto& side = sideOf (host);
+        if (width == 0 || height == 0)
+            return false;
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            return side.resizeEditor != nullptr && side.resizeEditor (width, height);
+        side.resizeRequested = (std::uint64_t) width << 32 | height;
+        if (auto* updater = side.wake.load())
+            updater->triggerAsyncUpdate();
+        return true;
+    },
+    [] (const clap_host_t*) { return false; },
+    [] (const clap_host_t*) { return false; },
+    [] (const clap_host_t*, bool) {}, // only a floating window closes itself
+};
+
 #if JUCE_LINUX || JUCE_BSD
 const clap_host_posix_fd_support_t fdSupportExtension{
     [] (const clap_host_t* host, int fd, std::uint32_t flags) { return sideOf (host).loop.registerFd (fd, flags); },
@@ -96,6 +117,8 @@ const void* extensionOf (const char* id)
         return &stateExtension;
     if (std::strcmp (id, CLAP_EXT_PRESET_LOAD) == 0 || std::strcmp (id, CLAP_EXT_PRESET_LOAD_COMPAT) == 0)
         return &presetLoadExtension;
+    if (std::strcmp (id, CLAP_EXT_GUI) == 0)
+        return &guiExtension;
 #if JUCE_LINUX || JUCE_BSD
     // On Windows the plug-in's windows are served by this thread's message
     // pump, and it asks for neither.

@@ -7,15 +7,16 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 
 namespace hosting
 {
 // The host as one CLAP plug-in sees it: its clap_host_t and the extensions
 // offered through it (log, thread check, parameters, state, preset load,
-// and on Linux this process's loop for its descriptors and timers); any
-// other is refused. The plug-in may call it from any
-// thread, so what it asks for is recorded here and answered by the instance
-// on the main thread.
+// the editor's window, and on Linux this process's loop for its descriptors
+// and timers); any other is refused. The plug-in may call it from any
+// thread, so what it asks for is recorded here and answered by the
+// instance on the main thread.
 class ClapHostSide
 {
 public:
@@ -33,6 +34,13 @@ public:
 
     // The plug-in's last word on a preset it failed to load (main thread).
     juce::String presetError;
+
+    // The open editor's answer to the plug-in asking for a size in physical
+    // pixels (main thread); empty while no editor is open.
+    std::function<bool (std::uint32_t width, std::uint32_t height)> resizeEditor;
+    // A size asked for from another thread, as width << 32 | height, for
+    // the instance to apply on the main thread; 0 for none.
+    std::atomic<std::uint64_t> resizeRequested{ 0 };
 
     // Serves the plug-in's descriptors and timers; told the plug-in once it
     // is created, before its init registers them.

@@ -1,5 +1,6 @@
 #include "ClapHostedPlugin.h"
 
+#include "ClapEditor.h"
 #include "ClapHostSide.h"
 #include "ClapModule.h"
 
@@ -231,7 +232,7 @@ public:
         state (extension<clap_plugin_state_t> (CLAP_EXT_STATE)),
         render (extension<clap_plugin_render_t> (CLAP_EXT_RENDER)),
         latency (extension<clap_plugin_latency_t> (CLAP_EXT_LATENCY)),
-        tail (extension<clap_plugin_tail_t> (CLAP_EXT_TAIL))
+        tail (extension<clap_plugin_tail_t> (CLAP_EXT_TAIL)), gui (extension<clap_plugin_gui_t> (CLAP_EXT_GUI))
     {
         presetLoad = extension<clap_plugin_preset_load_t> (CLAP_EXT_PRESET_LOAD);
         if (presetLoad == nullptr)
@@ -441,8 +442,13 @@ public:
 
     bool acceptsMidi () const override { return false; }
     bool producesMidi () const override { return false; }
-    juce::AudioProcessorEditor* createEditor () override { return nullptr; }
-    bool hasEditor () const override { return false; }
+    juce::AudioProcessorEditor* createEditor () override
+    {
+        editorFailure.clear();
+        return openClapEditor (*this, plugin, gui, *host, editorFailure).release();
+    }
+
+    bool hasEditor () const override { return clapEditorOffered (plugin, gui); }
     int getNumPrograms () override { return 1; }
     int getCurrentProgram () override { return 0; }
     void setCurrentProgram (int) override {}
@@ -520,6 +526,7 @@ public:
     }
 
     juce::String refusal () const override { return failure; }
+    juce::String editorRefusal () const override { return editorFailure; }
 
 private:
     static BusesProperties busesOf (MainPorts ports)
@@ -618,6 +625,8 @@ private:
             plugin.on_main_thread (&plugin);
         if (host->rescanRequested.exchange (false))
             refreshValues();
+        if (const auto size = host->resizeRequested.exchange (0); size != 0 && host->resizeEditor != nullptr)
+            host->resizeEditor ((std::uint32_t) (size >> 32), (std::uint32_t) size);
         // Asked while active, a flush comes with the next process call.
         if (! active && params != nullptr && host->flushRequested.exchange (false))
         {
@@ -640,6 +649,7 @@ private:
     const clap_plugin_render_t* render;
     const clap_plugin_latency_t* latency;
     const clap_plugin_tail_t* tail;
+    const clap_plugin_gui_t* gui;
     const clap_plugin_preset_load_t* presetLoad = nullptr;
 
     std::vector<PluginParameter*> parameters;
@@ -653,6 +663,7 @@ private:
     juce::AudioBuffer<float> inputs;
     std::vector<float*> inputPointers, outputPointers;
     juce::String failure;
+    juce::String editorFailure; // why the last editor asked for did not open
 };
 
 void PluginParameter::setPlainValue (double value)

@@ -57,6 +57,8 @@ public:
     // What the plug-in refused since it was last prepared (activation,
     // processing), or an empty string.
     virtual juce::String refusal () const = 0;
+    // Why the editor last asked for did not open, or an empty string.
+    virtual juce::String editorRefusal () const = 0;
 };
 
 // A CLAP parameter's value lives in the parameter's own units; the

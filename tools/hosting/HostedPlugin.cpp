@@ -81,6 +81,13 @@ juce::String refusalOf (const juce::AudioPluginInstance& plugin)
     return {};
 }
 
+juce::String editorRefusalOf (const juce::AudioPluginInstance& plugin)
+{
+    if (auto* clap = dynamic_cast<const ClapPluginInstance*> (&plugin))
+        return clap->editorRefusal();
+    return {};
+}
+
 juce::uint32 vst3ParameterId (const juce::String& identifier)
 {
     return static_cast<juce::uint32> (identifier.hashCode()) & 0x7fffffffu;

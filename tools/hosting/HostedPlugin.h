@@ -36,6 +36,10 @@ juce::String restoreState (juce::AudioPluginInstance& plugin, const juce::Memory
 // activation or a process call), or an empty string.
 juce::String refusalOf (const juce::AudioPluginInstance& plugin);
 
+// Why the plug-in's editor did not open when it was last asked for (a CLAP
+// plug-in's clap.gui said no), or an empty string.
+juce::String editorRefusalOf (const juce::AudioPluginInstance& plugin);
+
 // The VST3 parameter id that JUCE's VST3 wrapper gives a parameter with this
 // string identifier: its hash with the top bit cleared.
 juce::uint32 vst3ParameterId (const juce::String& identifier);

@@ -1,6 +1,5 @@
 #include "Options.h"
 
-#include "HostedPlugin.h"
 #include "ParameterValues.h"
 
 namespace
@@ -158,9 +157,6 @@ ParsedOptions parseOptions (const juce::StringArray& arguments, const juce::File
 
     if ((options.rightClick || ! options.keys.isEmpty()) && options.task != Task::screenshot)
         return fail ("--right-click and --keys work the editor for --screenshot");
-
-    if (options.task == Task::screenshot && hosting::isClapModule (options.plugin))
-        return fail ("--screenshot opens a VST3 plug-in's editor; a CLAP plug-in's editor cannot be shown yet");
 
     if (! positional.isEmpty())
         options.input = fileFromArgument (positional[0]);

@@ -1,5 +1,7 @@
 #include "Screenshot.h"
 
+#include "HostedPlugin.h"
+
 #if JUCE_LINUX
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -251,7 +253,10 @@ juce::String saveEditorScreenshot (juce::AudioPluginInstance& plugin, const juce
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
 
     if (editor == nullptr)
-        return "the plug-in has no editor";
+    {
+        const auto refusal = hosting::editorRefusalOf (plugin);
+        return refusal.isNotEmpty() ? refusal : "the plug-in has no editor";
+    }
 
     editor->setName (plugin.getName());
     editor->setVisible (true);
