@@ -66,23 +66,28 @@ public:
 private:
     static RecordingPlugin& of (const clap_plugin_t* p) { return *static_cast<RecordingPlugin*> (p->plugin_data); }
 
-    static constexpr clap_plugin_posix_fd_support_t fdSupport{
-        [] (const clap_plugin_t* p, int fd, std::uint32_t flags)
-        {
-            auto& self = of (p);
-            self.fds.push_back ({ fd, flags, juce::MessageManager::existsAndIsCurrentThread() });
-            if (self.onFd)
-                self.onFd (fd, flags);
-        }
-    };
-    static constexpr clap_plugin_timer_support_t timerSupport{ [] (const clap_plugin_t* p, clap_id id)
-                                                               {
-                                                                   auto& self = of (p);
-                                                                   self.ticks.push_back (id);
-                                                                   if (self.onTimer)
-                                                                       self.onTimer (id);
-                                                               } };
+    static void fdReady (const clap_plugin_t* p, int fd, std::uint32_t flags)
+    {
+        auto& self = of (p);
+        self.fds.push_back ({ fd, flags, juce::MessageManager::existsAndIsCurrentThread() });
+        if (self.onFd)
+            self.onFd (fd, flags);
+    }
+
+    static void timerDue (const clap_plugin_t* p, clap_id id)
+    {
+        auto& self = of (p);
+        self.ticks.push_back (id);
+        if (self.onTimer)
+            self.onTimer (id);
+    }
+
+    static const clap_plugin_posix_fd_support_t fdSupport;
+    static const clap_plugin_timer_support_t timerSupport;
 };
+
+const clap_plugin_posix_fd_support_t RecordingPlugin::fdSupport{ RecordingPlugin::fdReady };
+const clap_plugin_timer_support_t RecordingPlugin::timerSupport{ RecordingPlugin::timerDue };
 
 struct Pipe
 {
