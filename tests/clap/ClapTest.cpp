@@ -359,27 +359,55 @@ TEST (ClapModule, parametersAreTheVst3ModulesParameters)
 
 namespace
 {
-// A parameter change placed in one block of the script: the plug-in's plain
-// value, which for the parameters used here (ranges of 0 to 1, and the
-// bypass) is the VST3 module's normalised value too.
+// A parameter change placed in one block of the script: the VST3 module's
+// normalised value and the CLAP's plain value for it. Linear ranges take
+// eighths of their span, the skewed ranges (Rate and the splits) their ends,
+// where the plain value's trip to the normalised form is exact in float, so
+// both modules hold the very same value.
 struct ScriptedChange
 {
     int block;
     std::uint32_t offset;
     clap_id id;
-    double value;
+    double normalised, plain;
 };
 
 const clap_id bypassId = 0x62797073;
 
+ScriptedChange change (int block, std::uint32_t offset, const char* id, double normalised, double minimum = 0.0,
+                       double maximum = 1.0)
+{
+    return { block, offset, module_host::vstId (id), normalised, minimum + (maximum - minimum) * normalised };
+}
+
+// Every one of the 17 parameters moves at least once, some twice in one
+// call, beside two bypass spans.
 const std::vector<ScriptedChange>& script ()
 {
     static const std::vector<ScriptedChange> changes{
-        { 3, 100, module_host::vstId ("depth"), 1.0 },  { 3, 180, module_host::vstId ("mix"), 0.2 },
-        { 5, 0, module_host::vstId ("bloomon"), 1.0 },  { 7, 37, bypassId, 1.0 },
-        { 9, 255, module_host::vstId ("spread"), 0.1 }, { 12, 200, bypassId, 0.0 },
-        { 14, 64, module_host::vstId ("amtlow"), 0.9 }, { 14, 64, module_host::vstId ("width"), 0.3 },
-        { 20, 1, module_host::vstId ("mix"), 1.0 },
+        change (3, 100, "depth", 1.0),
+        change (3, 180, "mix", 0.25),
+        change (4, 17, "rate", 1.0, 0.05, 4.0),
+        change (5, 0, "bloomon", 1.0),
+        change (6, 90, "swirl", 0.875),
+        change (6, 91, "lush", 0.125),
+        { 7, 37, bypassId, 1.0, 1.0 },
+        change (8, 128, "output", 0.375, -24.0, 12.0),
+        change (9, 255, "spread", 0.125),
+        change (10, 3, "bloom", 0.75),
+        change (11, 64, "split1", 1.0, 60.0, 500.0),
+        { 12, 200, bypassId, 0.0, 0.0 },
+        change (13, 10, "split2", 0.0, 300.0, 3000.0),
+        change (13, 240, "split3", 1.0, 1500.0, 12000.0),
+        change (14, 64, "amtlow", 0.875),
+        change (14, 64, "width", 0.375),
+        change (15, 33, "amtbody", 0.25),
+        change (16, 77, "amtmids", 0.5),
+        change (17, 150, "amtair", 0.0),
+        change (18, 5, "rate", 0.0, 0.05, 4.0),
+        change (19, 9, "split1", 0.0, 60.0, 500.0),
+        change (20, 1, "mix", 1.0),
+        change (22, 200, "output", 0.75, -24.0, 12.0),
     };
     return changes;
 }
@@ -427,7 +455,7 @@ std::vector<float> scriptedThroughClap (bool withScript = true)
         EventList events;
         for (const auto& change : script())
             if (withScript && change.block == b)
-                events.add (change.offset, change.id, change.value);
+                events.add (change.offset, change.id, change.plain);
         block.data.in_events = &events.list;
         fillSignal (block.inL.data(), block.inR.data(), blockSize, (std::uint32_t) b * blockSize);
         if (instance.plugin->process (instance.plugin, &block.data) != CLAP_PROCESS_CONTINUE)
@@ -466,7 +494,7 @@ std::vector<float> scriptedThroughVst3 ()
                 {
                     Steinberg::int32 queueIndex = 0, pointIndex = 0;
                     if (auto* queue = vst3.changes.addParameterData (change.id, queueIndex))
-                        queue->addPoint (0, change.value, pointIndex);
+                        queue->addPoint (0, change.normalised, pointIndex);
                 }
             float* in[] = { vst3.inL.data() + start, vst3.inR.data() + start };
             float* out[] = { vst3.outL.data() + start, vst3.outR.data() + start };
