@@ -87,14 +87,22 @@ private:
         const auto& host = *member.host;
         if (member.fds != nullptr)
         {
+            bool refused = false;
             for (const auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
                 if (member.fds->register_fd (&host, fd, CLAP_POSIX_FD_READ | CLAP_POSIX_FD_ERROR))
                     registeredFds.push_back (fd);
+                else
+                    refused = true;
+            // A descriptor the host will not watch would never be served:
+            // the queue is polled instead, where the host has timers.
+            if (! refused || member.timers == nullptr)
+                return;
+            for (const auto fd : registeredFds)
+                member.fds->unregister_fd (&host, fd);
+            registeredFds.clear();
         }
-        else if (member.timers != nullptr && member.timers->register_timer (&host, pollPeriodMs, &timerId))
-        {
+        if (member.timers != nullptr && member.timers->register_timer (&host, pollPeriodMs, &timerId))
             timerRegistered = true;
-        }
     }
 
     void unregisterAll ()
@@ -241,6 +249,15 @@ void HostEventLoop::reattach()
     if (! members.empty())
         attachment = std::make_unique<Attachment> (*members.front());
 #endif
+}
+
+std::unique_ptr<juce::MessageManagerLock> HostEventLoop::lockWhenServedElsewhere() const
+{
+#if JUCE_LINUX || JUCE_BSD
+    if (fallback != nullptr && ! juce::MessageManager::getInstance()->isThisTheMessageThread())
+        return std::make_unique<juce::MessageManagerLock>();
+#endif
+    return nullptr;
 }
 
 void HostEventLoop::onFd (int fd)

@@ -36,6 +36,11 @@ public:
     // needs on Linux.
     static bool canBeDrivenBy (const clap::clap_host_t& host);
 
+    // While the framework's own thread serves the loop, the host's main
+    // thread must hold the framework's lock to touch what that thread runs
+    // (a processor's timers, its state); null when this is the loop's thread.
+    std::unique_ptr<juce::MessageManagerLock> lockWhenServedElsewhere () const;
+
     // The host's reports, to whichever instance they came.
     void onFd (int fd);
     void onTimer ();

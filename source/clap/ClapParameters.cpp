@@ -141,7 +141,7 @@ void ClapParameters::apply (const clap_event_header_t& event) noexcept
     if (parameter.getValue() == normalised)
         return;
     parameter.setValue (normalised);
-    const HostChange fromHost (*this);
+    const HostChange fromHost (*this, HostChange::events);
     parameter.sendValueChangedMessageToListeners (normalised);
 }
 

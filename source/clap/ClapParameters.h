@@ -44,22 +44,34 @@ public:
     // change it causes came from the host and is not reported back to it.
     bool applyingHostValueHere () const noexcept
     {
-        return applyingThread.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId();
+        const auto here = juce::Thread::getCurrentThreadId();
+        return eventsThread.load (std::memory_order_relaxed) == here ||
+               loadingThread.load (std::memory_order_relaxed) == here;
     }
 
-    // While this lives, what the calling thread changes is the host's doing
-    // (a state or preset the host loads).
+    // While this lives, what the calling thread changes is the host's doing.
+    // A host applies its events (process or flush, never both at once) and
+    // loads states and presets (main thread) at the same time, so each has a
+    // slot of its own, which only its one thread writes.
     class HostChange
     {
     public:
-        explicit HostChange (ClapParameters& parametersIn) : parameters (parametersIn)
+        enum Kind
         {
-            parameters.applyingThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+            events,
+            loading
+        };
+
+        HostChange (ClapParameters& parameters, Kind kind) noexcept :
+            slot (kind == events ? parameters.eventsThread : parameters.loadingThread),
+            previous (slot.exchange (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed))
+        {
         }
-        ~HostChange() { parameters.applyingThread.store (nullptr, std::memory_order_relaxed); }
+        ~HostChange() { slot.store (previous, std::memory_order_relaxed); }
 
     private:
-        ClapParameters& parameters;
+        std::atomic<juce::Thread::ThreadID>& slot;
+        const juce::Thread::ThreadID previous;
         JUCE_DECLARE_NON_COPYABLE (HostChange)
     };
 
@@ -79,6 +91,6 @@ private:
     juce::AudioProcessor& processor;
     std::vector<Entry> entries;
     std::atomic<bool> bypass{ false };
-    std::atomic<juce::Thread::ThreadID> applyingThread{ nullptr };
+    std::atomic<juce::Thread::ThreadID> eventsThread{ nullptr }, loadingThread{ nullptr };
 };
 } // namespace ostrel_clap

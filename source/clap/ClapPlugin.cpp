@@ -301,8 +301,11 @@ ClapPlugin::~ClapPlugin()
     edits.reset();
     if (stage != Stage::created)
         loop->leave (plugin);
-    // The other members go in reverse order: the parameters, then the
-    // processor, then the framework it was made with.
+    // The processor goes while no other thread runs its timers; the
+    // framework it was made with goes last.
+    const auto lock = loop->lockWhenServedElsewhere();
+    parameterSet.reset();
+    processor.reset();
 }
 
 bool ClapPlugin::init()
@@ -320,9 +323,12 @@ bool ClapPlugin::init()
     // The framework takes the host's main thread, which calls init, as its
     // message thread, and the host's loop serves it from now on.
     framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    processor.reset (createPluginFilter());
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    {
+        const auto lock = loop->lockWhenServedElsewhere();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor.reset (createPluginFilter());
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    }
 
     if (processor == nullptr)
         return false;
@@ -353,16 +359,14 @@ bool ClapPlugin::onAudioThread() const noexcept
 
 void ClapPlugin::wakeHostForEdits()
 {
+    // A host that is processing collects them with its next call, unless it
+    // let the plug-in rest; otherwise it is asked for a flush, which it then
+    // serves with a process call or a flush, as it sees fit.
+    if (stage == Stage::processing && ! resting)
+        return;
     const auto* params = hostExtension<clap_host_params_t> (CLAP_EXT_PARAMS);
-    if (stage != Stage::processing)
-    {
-        if (params != nullptr && params->request_flush != nullptr)
-            params->request_flush (&host);
-    }
-    else if (resting && host.request_process != nullptr)
-    {
-        host.request_process (&host);
-    }
+    if (params != nullptr && params->request_flush != nullptr)
+        params->request_flush (&host);
 }
 
 bool ClapPlugin::guiApiSupported (const char* api, bool floating) const
@@ -499,7 +503,8 @@ clap_process_status ClapPlugin::process (const clap_process_t& data) noexcept
     // Once the input has been silent long enough for the output to be
     // silent too, the host may stop calling until sound or an event comes.
     const auto* ours = dynamic_cast<const OstrelVeruriProcessor*> (processor.get());
-    resting = ours != nullptr && ours->isResting();
+    // An edit still queued (or queued since) keeps it awake for the next call.
+    resting = ours != nullptr && ours->isResting() && ! edits->pending();
     return resting ? CLAP_PROCESS_CONTINUE_IF_NOT_QUIET : CLAP_PROCESS_CONTINUE;
 }
 
@@ -530,7 +535,7 @@ void ClapPlugin::flush (const clap_input_events_t* in, const clap_output_events_
 {
     // Never at the same time as process, as CLAP rules; a host may flush
     // while processing is started but it is not calling process.
-    if (parameterSet == nullptr)
+    if (parameterSet == nullptr || edits == nullptr)
         return;
     EventCursor cursor (in);
     cursor.takeUntil (std::numeric_limits<std::uint32_t>::max(),
@@ -546,9 +551,10 @@ bool ClapPlugin::loadPreset (std::uint32_t locationKind, const char* location, c
 
     if (! onMainThread())
         return false;
+    const auto lock = loop->lockWhenServedElsewhere();
     const auto loaded = processor != nullptr && [&]
     {
-        const ClapParameters::HostChange fromHost (*parameterSet);
+        const ClapParameters::HostChange fromHost (*parameterSet, ClapParameters::HostChange::loading);
         return loadFactoryPreset (*processor, locationKind, location, loadKey);
     }();
     if (! loaded)
@@ -581,7 +587,8 @@ bool ClapPlugin::loadState (const clap_istream_t& stream)
     const auto parsed = bytes.has_value() ? parseState (bytes->getData(), bytes->getSize()) : std::nullopt;
     if (! parsed.has_value())
         return false;
-    const ClapParameters::HostChange fromHost (*parameterSet);
+    const auto lock = loop->lockWhenServedElsewhere();
+    const ClapParameters::HostChange fromHost (*parameterSet, ClapParameters::HostChange::loading);
     processor->setStateInformation (parsed->block.getData(), (int) parsed->block.getSize());
     if (parsed->bypass.has_value())
         parameterSet->setBypassed (*parsed->bypass);
