@@ -14,9 +14,9 @@ class MenuBuilder
 {
 public:
     MenuBuilder (const clap_host_t& hostIn, const clap_host_context_menu_t& menusIn,
-                 clap_context_menu_target_t targetIn) :
+                 clap_context_menu_target_t targetIn, std::weak_ptr<const bool> aliveIn) :
         host (hostIn),
-        menus (menusIn), target (targetIn)
+        menus (menusIn), target (targetIn), alive (std::move (aliveIn))
     {
         builder.ctx = this;
         builder.add_item = [] (const clap_context_menu_builder_t* b, std::uint32_t kind, const void* data)
@@ -103,9 +103,9 @@ private:
 
     std::function<void()> perform (clap_id action) const
     {
-        return [hostPointer = &host, menusPointer = &menus, target = target, action]
+        return [hostPointer = &host, menusPointer = &menus, target = target, action, alive = alive]
         {
-            if (menusPointer->perform != nullptr)
+            if (! alive.expired() && menusPointer->perform != nullptr)
                 menusPointer->perform (hostPointer, &target, action);
         };
     }
@@ -118,6 +118,7 @@ private:
     const clap_host_t& host;
     const clap_host_context_menu_t& menus;
     const clap_context_menu_target_t target;
+    const std::weak_ptr<const bool> alive;
     clap_context_menu_builder_t builder{};
     std::vector<Level> levels;
 };
@@ -176,7 +177,7 @@ HostContextMenus::getContextMenuForParameter (const juce::AudioProcessorParamete
         return {};
 
     const clap_context_menu_target_t target{ CLAP_CONTEXT_MENU_TARGET_KIND_PARAM, id };
-    MenuBuilder builder (host, *menus, target);
+    MenuBuilder builder (host, *menus, target, alive);
     if (! menus->populate (&host, &target, builder.get()))
         return {};
     return std::make_unique<HostMenu> (host, *menus, target, builder.finish());

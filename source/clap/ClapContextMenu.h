@@ -5,6 +5,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
+
 namespace ostrel_clap
 {
 // The host's own items for a parameter (automation, modulation, MIDI
@@ -33,5 +35,8 @@ private:
     const clap::clap_host_t& host;
     const clap::clap_host_context_menu_t* menus;
     const ClapParameters& parameters;
+    // Menus outlive this (a popup closing after the editor): their items
+    // perform the host's actions only while it lives.
+    const std::shared_ptr<const bool> alive = std::make_shared<const bool> (true);
 };
 } // namespace ostrel_clap

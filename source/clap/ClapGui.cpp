@@ -63,6 +63,8 @@ public:
 
     void setScale (double scale)
     {
+        // The host asks the size after setting the scale: no request back.
+        const juce::ScopedValueSetter<bool> fromHost (followingHost, true);
         if (pluginEditor != nullptr)
             pluginEditor->setScaleFactor ((float) scale);
         fitEditor();
@@ -80,13 +82,16 @@ private:
         if (area.isEmpty() || area == getLocalBounds())
             return;
         setSize (area.getWidth(), area.getHeight());
-        if (hostGui != nullptr && hostGui->request_resize != nullptr)
+        // Only a change of the user's (a zoom in the editor's menu) once the
+        // editor is in the host's window; before that the host asks.
+        if (isOnDesktop() && ! followingHost && hostGui != nullptr && hostGui->request_resize != nullptr)
             hostGui->request_resize (&host, toHost (area.getWidth()), toHost (area.getHeight()));
     }
 
     const clap_host_t& host;
     const clap_host_gui_t* hostGui;
     std::unique_ptr<juce::AudioProcessorEditor> pluginEditor;
+    bool followingHost = false;
 };
 
 const char* ClapGui::windowApi() noexcept

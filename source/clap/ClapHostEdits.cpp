@@ -41,6 +41,10 @@ void HostEdits::push (std::uint16_t type, int index, float value)
         return;
     {
         const std::lock_guard<std::mutex> lock (writing);
+        // The last places are kept for gestures' ends, so a queue filled by
+        // values never leaves a gesture open at the host.
+        if (type != CLAP_EVENT_PARAM_GESTURE_END && queue.getFreeSpace() <= reservedForEnds)
+            return;
         const auto scope = queue.write (1);
         if (scope.blockSize1 < 1)
             return;

@@ -49,6 +49,7 @@ private:
     // Far more than one editing frame can make: a full queue drops an edit
     // rather than block the editor until the host next calls.
     static constexpr int capacity = 4096;
+    static constexpr int reservedForEnds = 64;
 
     juce::AudioProcessor& processor;
     const ClapParameters& parameters;

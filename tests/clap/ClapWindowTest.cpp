@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -252,6 +253,14 @@ public:
         XSync (display, False);
     }
 
+    void press (KeySym key) const
+    {
+        const auto code = XKeysymToKeycode (display, key);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        XSync (display, False);
+    }
+
     Display* display = nullptr;
     Window window = 0;
 };
@@ -374,6 +383,9 @@ TEST_F (ClapWindow, anEditorThatTheHostsLoopDoesNotRunStaysUnpainted)
     ASSERT_TRUE (openEditor (instance, window));
     std::this_thread::sleep_for (std::chrono::milliseconds (500));
     EXPECT_EQ (window.paintedPixels ((int) editorWidth, (int) editorHeight), 0);
+    // The same editor paints as soon as the loop turns.
+    EXPECT_TRUE (host.run (instance.plugin, std::chrono::seconds (10),
+                           [&] { return window.paintedPixels ((int) editorWidth, (int) editorHeight) > 1000; }));
 }
 
 TEST_F (ClapWindow, instancesShareOneRegistrationWithTheFirstHostThatCanDriveIt)
@@ -478,11 +490,8 @@ TEST_F (ClapWindow, theEditorsSizeFollowsTheHostsScaleAndTheUsersZoom)
         ASSERT_TRUE (gui.get_size (instance.plugin, &width, &height));
         EXPECT_NEAR (width, editorWidth * c.factor, 1.0);
         EXPECT_NEAR (height, editorHeight * c.factor, 1.0);
-        if (c.scale != 1.0)
-        {
-            ASSERT_FALSE (host.resizeRequests.empty());
-            EXPECT_EQ (host.resizeRequests.back(), std::make_pair (width, height));
-        }
+        // The host set the scale and asks the size: nothing to request.
+        EXPECT_TRUE (host.resizeRequests.empty());
 
         // A fixed size: the host may only confirm it.
         EXPECT_FALSE (gui.can_resize (instance.plugin));
@@ -556,6 +565,76 @@ TEST_F (ClapWindow, aClickInTheEditorReachesTheHostAsOneGesture)
 
         guiOf (instance).destroy (instance.plugin);
     }
+}
+
+TEST_F (ClapWindow, aZoomChosenInTheEditorsMenuAsksTheHostToResize)
+{
+    // A point of the header where no control is: the editor's own menu.
+    constexpr int headerX = 298, headerY = 20;
+    LoopHost host;
+    ClapInstance instance (module, host.base);
+    ASSERT_TRUE (instance.plugin->init (instance.plugin));
+    ASSERT_TRUE (openEditor (instance, window));
+    const auto painted = [&] { return window.paintedPixels ((int) editorWidth, (int) editorHeight) > 1000; };
+    ASSERT_TRUE (host.run (instance.plugin, std::chrono::seconds (10), painted));
+    ASSERT_TRUE (host.resizeRequests.empty());
+
+    // Through the menu by keys, as a user may: the ninth item is Zoom, whose
+    // first choice is 75 %.
+    window.click (headerX, headerY, 3);
+    host.run (instance.plugin, std::chrono::milliseconds (300));
+    for (int item = 0; item < 9; ++item)
+    {
+        window.press (XK_Down);
+        host.run (instance.plugin, std::chrono::milliseconds (40));
+    }
+    window.press (XK_Right);
+    host.run (instance.plugin, std::chrono::milliseconds (200));
+    window.press (XK_Return);
+    ASSERT_TRUE (host.run (instance.plugin, std::chrono::seconds (10), [&] { return ! host.resizeRequests.empty(); }))
+        << "no resize was asked for";
+
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE (guiOf (instance).get_size (instance.plugin, &width, &height));
+    EXPECT_EQ (host.resizeRequests.back(), std::make_pair (width, height));
+    EXPECT_NEAR (width, editorWidth * 0.75, 1.0);
+    EXPECT_NEAR (height, editorHeight * 0.75, 1.0);
+    guiOf (instance).destroy (instance.plugin);
+}
+
+TEST_F (ClapWindow, anEditWhileItRestsWakesTheHost)
+{
+    LoopHost host;
+    ClapInstance instance (module, host.base);
+    ASSERT_TRUE (instance.plugin->init (instance.plugin));
+    const auto id = parameterIdNamed (instance, "Bloom On");
+    const auto before = valueOf (instance, id);
+    ASSERT_TRUE (openEditor (instance, window));
+    ASSERT_TRUE (host.run (instance.plugin, std::chrono::seconds (10),
+                           [&] { return window.paintedPixels ((int) editorWidth, (int) editorHeight) > 1000; }));
+
+    // Silence until the plug-in says the host may let it rest.
+    ASSERT_TRUE (instance.plugin->activate (instance.plugin, 48000.0, 1, 512));
+    ASSERT_TRUE (instance.plugin->start_processing (instance.plugin));
+    ClapStereoBlock silence (512);
+    bool rests = false;
+    for (int call = 0; call < 2000 && ! rests; ++call)
+        rests = instance.plugin->process (instance.plugin, &silence.data) == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
+    ASSERT_TRUE (rests);
+
+    window.click (bloomOnX, bloomOnY);
+    ASSERT_TRUE (
+        host.run (instance.plugin, std::chrono::seconds (10), [&] { return valueOf (instance, id) != before; }));
+    EXPECT_GT (host.flushRequests, 0) << "a resting plug-in's edit waited for sound";
+
+    CapturedEvents out;
+    silence.data.out_events = &out.list;
+    // Handed over by the call the host makes for it; with nothing left
+    // queued it may rest again.
+    EXPECT_NE (instance.plugin->process (instance.plugin, &silence.data), CLAP_PROCESS_ERROR);
+    ASSERT_EQ (out.events.size(), 3u);
+    EXPECT_EQ (out.events[1].id, id);
+    guiOf (instance).destroy (instance.plugin);
 }
 
 TEST_F (ClapWindow, aKnobsMenuAsksTheHostForItsItemsForThatParameter)
