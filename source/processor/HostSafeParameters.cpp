@@ -6,7 +6,6 @@ FiniteFloatParameter::FiniteFloatParameter (const juce::ParameterID& id, const j
                                             juce::NormalisableRange<float> range, float defaultValue,
                                             const juce::AudioParameterFloatAttributes& attributes) :
     juce::AudioParameterFloat (id, name, range, defaultValue, attributes),
-    current (defaultValue),
     normalised (convertTo0to1 (defaultValue)),
     valueFromText (attributes.getValueFromStringFunction())
 {
@@ -28,7 +27,6 @@ void FiniteFloatParameter::setValue (float newValue)
     // skewed range that trip can land a float step away, and the framework's
     // saved state (made from this) would drift at every save and load.
     normalised = juce::jlimit (0.0f, 1.0f, newValue);
-    current = convertFrom0to1 (newValue);
 }
 
 float FiniteFloatParameter::getValueForText (const juce::String& text) const

@@ -22,14 +22,13 @@ public:
     FiniteFloatParameter (const juce::ParameterID& id, const juce::String& name, juce::NormalisableRange<float> range,
                           float defaultValue, const juce::AudioParameterFloatAttributes& attributes);
 
-    float get () const noexcept { return current.load(); }
+    float get () const noexcept { return convertFrom0to1 (normalised.load()); }
 
 private:
     float getValue () const override;
     void setValue (float newValue) override;
     float getValueForText (const juce::String& text) const override;
 
-    std::atomic<float> current;    // in the parameter's own units
     std::atomic<float> normalised; // as the host or editor set it
     std::function<float (const juce::String&)> valueFromText;
 };

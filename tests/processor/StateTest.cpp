@@ -160,6 +160,7 @@ TEST (StateBlock, roundTripIntoAFreshInstance)
 // away, which a normalised value from a host (here a sweep of them) finds.
 TEST (StateBlock, aLoadedBlockIsSavedBackByteForByte)
 {
+    int drifting = 0;
     for (int draw = 0; draw < 40; ++draw)
     {
         SCOPED_TRACE (draw);
@@ -167,7 +168,13 @@ TEST (StateBlock, aLoadedBlockIsSavedBackByteForByte)
         for (auto* parameter : source.getParameters())
         {
             const auto spread = 0.05f * (float) parameter->getParameterIndex();
-            parameter->setValueNotifyingHost (std::fmod (0.1373f * (float) (draw + 1) + spread, 1.0f));
+            const auto normalised = std::fmod (0.1373f * (float) (draw + 1) + spread, 1.0f);
+            parameter->setValueNotifyingHost (normalised);
+            // Values whose trip through the normalised form ends elsewhere
+            // are among the draws (the case this is about).
+            const auto& ranged = static_cast<juce::RangedAudioParameter&> (*parameter);
+            const auto plain = ranged.convertFrom0to1 (normalised);
+            drifting += ranged.convertFrom0to1 (ranged.convertTo0to1 (plain)) != plain ? 1 : 0;
         }
         const auto saved = stateOf (source);
 
@@ -175,6 +182,7 @@ TEST (StateBlock, aLoadedBlockIsSavedBackByteForByte)
         restore (fresh, saved);
         EXPECT_EQ (stateOf (fresh), saved);
     }
+    EXPECT_GT (drifting, 0);
 }
 
 // Each rejected block is a damaged copy of a valid block holding yet other
