@@ -261,6 +261,24 @@ public:
         XSync (display, False);
     }
 
+    // The size of the window the plug-in put into ours, if it did.
+    std::pair<std::uint32_t, std::uint32_t> embeddedSize () const
+    {
+        XSync (display, False);
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        std::pair<std::uint32_t, std::uint32_t> size{ 0, 0 };
+        if (XQueryTree (display, window, &root, &parent, &children, &count) != 0 && count > 0)
+        {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes (display, children[0], &attributes) != 0)
+                size = { (std::uint32_t) attributes.width, (std::uint32_t) attributes.height };
+        }
+        if (children != nullptr)
+            XFree (children);
+        return size;
+    }
+
     Display* display = nullptr;
     Window window = 0;
 };
@@ -504,6 +522,29 @@ TEST_F (ClapWindow, theEditorsSizeFollowsTheHostsScaleAndTheUsersZoom)
         EXPECT_FALSE (gui.set_scale (instance.plugin, std::nan ("")));
         EXPECT_FALSE (gui.set_scale (instance.plugin, 0.0));
         gui.destroy (instance.plugin);
+    }
+}
+
+// What the plug-in tells the host is the size of the window it made, in
+// physical pixels, at the host's scale. (The framework leaves a plug-in's
+// desktop scale at 1 on Linux, so the host's is the only one.)
+TEST_F (ClapWindow, theSizeTheHostIsToldIsTheSizeOfTheWindowItMade)
+{
+    for (const auto scale : { 1.0, 1.5, 2.0 })
+    {
+        SCOPED_TRACE ("host scale " + std::to_string (scale));
+        LoopHost host;
+        ClapInstance instance (module, host.base);
+        ASSERT_TRUE (instance.plugin->init (instance.plugin));
+        ASSERT_TRUE (openEditor (instance, window, scale));
+        host.run (instance.plugin, std::chrono::milliseconds (300));
+
+        std::uint32_t width = 0, height = 0;
+        ASSERT_TRUE (guiOf (instance).get_size (instance.plugin, &width, &height));
+        EXPECT_NEAR (width, editorWidth * scale, 1.0);
+        EXPECT_NEAR (height, editorHeight * scale, 1.0);
+        EXPECT_EQ (window.embeddedSize(), std::make_pair (width, height));
+        guiOf (instance).destroy (instance.plugin);
     }
 }
 
