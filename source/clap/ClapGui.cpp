@@ -122,14 +122,11 @@ juce::AudioProcessorEditor* ClapGui::editor() const noexcept
     return frame->editor();
 }
 
-bool ClapGui::setScale (double scale)
+void ClapGui::setScale (double scale)
 {
     // X11 and Win32 count physical pixels, so the host's scale is the one
     // the editor draws at.
-    if (! std::isfinite (scale) || scale < 0.25 || scale > 8.0)
-        return false;
     frame->setScale (scale);
-    return true;
 }
 
 bool ClapGui::size (std::uint32_t& width, std::uint32_t& height) const

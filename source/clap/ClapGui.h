@@ -23,7 +23,8 @@ public:
              double scale);
     ~ClapGui();
 
-    bool setScale (double scale);
+    // A scale the plug-in has checked.
+    void setScale (double scale);
     bool size (std::uint32_t& width, std::uint32_t& height) const;
     bool setSize (std::uint32_t width, std::uint32_t height) const;
     bool setParent (const clap::clap_window_t& window);

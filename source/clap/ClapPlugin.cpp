@@ -332,6 +332,7 @@ bool ClapPlugin::init()
 
     if (processor == nullptr)
         return false;
+    productProcessor = dynamic_cast<const OstrelVeruriProcessor*> (processor.get());
 
     processor->enableAllBuses();
     parameterSet = std::make_unique<ClapParameters> (*processor);
@@ -398,7 +399,9 @@ bool ClapPlugin::setGuiScale (double scale)
     if (! std::isfinite (scale) || scale < 0.25 || scale > 8.0)
         return false;
     guiScale = scale;
-    return editorWindow == nullptr || editorWindow->setScale (scale);
+    if (editorWindow != nullptr)
+        editorWindow->setScale (scale);
+    return true;
 }
 
 bool ClapPlugin::activate (double rate, std::uint32_t minFrames, std::uint32_t maxFrames)
@@ -502,9 +505,8 @@ clap_process_status ClapPlugin::process (const clap_process_t& data) noexcept
 
     // Once the input has been silent long enough for the output to be
     // silent too, the host may stop calling until sound or an event comes.
-    const auto* ours = dynamic_cast<const OstrelVeruriProcessor*> (processor.get());
     // An edit still queued (or queued since) keeps it awake for the next call.
-    resting = ours != nullptr && ours->isResting() && ! edits->pending();
+    resting = productProcessor != nullptr && productProcessor->isResting() && ! edits->pending();
     return resting ? CLAP_PROCESS_CONTINUE_IF_NOT_QUIET : CLAP_PROCESS_CONTINUE;
 }
 

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <memory>
 
+class OstrelVeruriProcessor;
+
 namespace ostrel_clap
 {
 // What `call` returns, or `failed` if it throws: no exception may cross into
@@ -126,6 +128,9 @@ private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework;
     juce::SharedResourcePointer<HostEventLoop> loop;
     std::unique_ptr<juce::AudioProcessor> processor;
+    // The same processor as the product's own class, asked on the audio
+    // thread whether it rests.
+    const OstrelVeruriProcessor* productProcessor = nullptr;
     std::unique_ptr<ClapParameters> parameterSet;
     std::unique_ptr<HostEdits> edits;
     std::unique_ptr<ClapGui> editorWindow;
