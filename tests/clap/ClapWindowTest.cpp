@@ -348,6 +348,13 @@ protected:
             << "\"/>\n</PROPERTIES>\n";
     }
 
+    // Runs the host's loop until the editor has drawn itself into the window.
+    bool paintedOnTheLoop (LoopHost& host, const ClapInstance& instance)
+    {
+        return host.run (instance.plugin, std::chrono::seconds (10),
+                         [&] { return window.paintedPixels ((int) editorWidth, (int) editorHeight) > 1000; });
+    }
+
     ClapModule module;
     HostWindow window;
     std::filesystem::path config;
@@ -402,8 +409,7 @@ TEST_F (ClapWindow, anEditorThatTheHostsLoopDoesNotRunStaysUnpainted)
     std::this_thread::sleep_for (std::chrono::milliseconds (500));
     EXPECT_EQ (window.paintedPixels ((int) editorWidth, (int) editorHeight), 0);
     // The same editor paints as soon as the loop turns.
-    EXPECT_TRUE (host.run (instance.plugin, std::chrono::seconds (10),
-                           [&] { return window.paintedPixels ((int) editorWidth, (int) editorHeight) > 1000; }));
+    EXPECT_TRUE (paintedOnTheLoop (host, instance));
 }
 
 TEST_F (ClapWindow, instancesShareOneRegistrationWithTheFirstHostThatCanDriveIt)
@@ -559,8 +565,7 @@ TEST_F (ClapWindow, aClickInTheEditorReachesTheHostAsOneGesture)
         const auto id = parameterIdNamed (instance, "Bloom On");
         const auto before = valueOf (instance, id);
         ASSERT_TRUE (openEditor (instance, window));
-        ASSERT_TRUE (host.run (instance.plugin, std::chrono::seconds (10),
-                               [&] { return window.paintedPixels ((int) editorWidth, (int) editorHeight) > 1000; }));
+        ASSERT_TRUE (paintedOnTheLoop (host, instance));
 
         if (processing)
         {
@@ -616,8 +621,7 @@ TEST_F (ClapWindow, aZoomChosenInTheEditorsMenuAsksTheHostToResize)
     ClapInstance instance (module, host.base);
     ASSERT_TRUE (instance.plugin->init (instance.plugin));
     ASSERT_TRUE (openEditor (instance, window));
-    const auto painted = [&] { return window.paintedPixels ((int) editorWidth, (int) editorHeight) > 1000; };
-    ASSERT_TRUE (host.run (instance.plugin, std::chrono::seconds (10), painted));
+    ASSERT_TRUE (paintedOnTheLoop (host, instance));
     ASSERT_TRUE (host.resizeRequests.empty());
 
     // Through the menu by keys, as a user may: the ninth item is Zoom, whose
@@ -651,8 +655,7 @@ TEST_F (ClapWindow, anEditWhileItRestsWakesTheHost)
     const auto id = parameterIdNamed (instance, "Bloom On");
     const auto before = valueOf (instance, id);
     ASSERT_TRUE (openEditor (instance, window));
-    ASSERT_TRUE (host.run (instance.plugin, std::chrono::seconds (10),
-                           [&] { return window.paintedPixels ((int) editorWidth, (int) editorHeight) > 1000; }));
+    ASSERT_TRUE (paintedOnTheLoop (host, instance));
 
     // Silence until the plug-in says the host may let it rest.
     ASSERT_TRUE (instance.plugin->activate (instance.plugin, 48000.0, 1, 512));
@@ -686,8 +689,7 @@ TEST_F (ClapWindow, aKnobsMenuAsksTheHostForItsItemsForThatParameter)
     ClapInstance instance (module, host.base);
     ASSERT_TRUE (instance.plugin->init (instance.plugin));
     ASSERT_TRUE (openEditor (instance, window));
-    ASSERT_TRUE (host.run (instance.plugin, std::chrono::seconds (10),
-                           [&] { return window.paintedPixels ((int) editorWidth, (int) editorHeight) > 1000; }));
+    ASSERT_TRUE (paintedOnTheLoop (host, instance));
     window.click (mixX, mixY, 3);
     ASSERT_TRUE (host.run (instance.plugin, std::chrono::seconds (10), [&] { return ! host.menusAskedFor.empty(); }))
         << "the control menu did not ask the host";

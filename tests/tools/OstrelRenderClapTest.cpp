@@ -1,8 +1,8 @@
 // ostrel-render with --plugin naming the built CLAP module, against the same
 // runs through the built VST3 bundle: the two modules are one plug-in, so
 // renders, state files, parameter rows and preset lists must agree.
+#include "../common/VirtualDisplay.h"
 #include "RenderToolRuns.h"
-#include "VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -18,6 +18,12 @@ juce::StringArray throughClap (juce::StringArray arguments)
     arguments.insert (0, "--plugin");
     arguments.insert (1, OSTREL_CLAP_MODULE);
     return arguments;
+}
+
+// What a run of the tool is started through to open its windows on `display`.
+juce::StringArray onDisplay (const VirtualDisplay& display)
+{
+    return { "env", "DISPLAY=" + juce::String (display.name) };
 }
 
 juce::StringArray with (juce::StringArray arguments, const juce::StringArray& more)
@@ -221,7 +227,7 @@ TEST_F (OstrelRenderClap, showsTheEditorAsTheVst3ModuleShowsIt)
     };
 
     const VirtualDisplay display;
-    ASSERT_TRUE (display.name.isNotEmpty()) << "Xvfb did not start";
+    ASSERT_FALSE (display.name.empty()) << "Xvfb did not start";
     std::map<juce::String, juce::Image> vst3Shots, clapShots;
 
     for (const auto& c : cases)
@@ -229,9 +235,9 @@ TEST_F (OstrelRenderClap, showsTheEditorAsTheVst3ModuleShowsIt)
         SCOPED_TRACE (c.name);
         const auto vst3 = file (juce::String (c.name) + "-vst3.png"), clap = file (juce::String (c.name) + "-clap.png");
         const auto vst3Run =
-            runTool (folder, with ({ "--screenshot", vst3.getFullPathName() }, c.gestures), display.wrapper());
+            runTool (folder, with ({ "--screenshot", vst3.getFullPathName() }, c.gestures), onDisplay (display));
         const auto clapRun = runTool (
-            folder, throughClap (with ({ "--screenshot", clap.getFullPathName() }, c.gestures)), display.wrapper());
+            folder, throughClap (with ({ "--screenshot", clap.getFullPathName() }, c.gestures)), onDisplay (display));
         ASSERT_EQ (vst3Run.exitCode, 0) << vst3Run.err;
         ASSERT_EQ (clapRun.exitCode, 0) << clapRun.err;
         EXPECT_TRUE (clapRun.err.isEmpty()) << clapRun.err;
@@ -270,7 +276,7 @@ TEST_F (OstrelRenderClap, showsTheEditorAsTheVst3ModuleShowsIt)
 TEST_F (OstrelRenderClap, answersAnEditorThatCannotBeShownWithOneLine)
 {
     const VirtualDisplay display;
-    ASSERT_TRUE (display.name.isNotEmpty()) << "Xvfb did not start";
+    ASSERT_FALSE (display.name.empty()) << "Xvfb did not start";
     struct Case
     {
         const char* name;
@@ -284,11 +290,11 @@ TEST_F (OstrelRenderClap, answersAnEditorThatCannotBeShownWithOneLine)
           "cannot open the editor: no X display" },
         { "no clap.gui",
           { "--plugin", OSTREL_REFUSING_CLAP, "--screenshot", "shot.png" },
-          display.wrapper(),
+          onDisplay (display),
           "the CLAP plug-in Refusing has no editor this host can embed" },
         { "create refused",
           { "--plugin", OSTREL_REFUSING_CLAP, "--screenshot", "shot.png" },
-          with (display.wrapper(), { "OSTREL_CLAP_REFUSES=editor" }),
+          with (onDisplay (display), { "OSTREL_CLAP_REFUSES=editor" }),
           "the CLAP plug-in Refusing did not create its editor" },
     };
 

@@ -1,54 +1,10 @@
 #include "WineTestEnvironment.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-extern char** environ;
-
-VirtualDisplay::VirtualDisplay ()
-{
-    int channel[2];
-    if (pipe (channel) != 0)
-        return;
-
-    // Xvfb picks a free display number and writes it to descriptor 3.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addclose (&actions, channel[0]);
-    posix_spawn_file_actions_adddup2 (&actions, channel[1], 3);
-    if (channel[1] != 3)
-        posix_spawn_file_actions_addclose (&actions, channel[1]);
-    const char* argv[] = { "Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", nullptr };
-    const bool started = posix_spawnp (&pid, "Xvfb", &actions, nullptr, const_cast<char**> (argv), environ) == 0;
-    posix_spawn_file_actions_destroy (&actions);
-    close (channel[1]);
-
-    std::string number;
-    char c = 0;
-    while (started && read (channel[0], &c, 1) == 1 && c != '\n')
-        number.push_back (c);
-    close (channel[0]);
-
-    if (! started)
-        pid = 0;
-    else if (! number.empty())
-        name = ":" + number;
-}
-
-VirtualDisplay::~VirtualDisplay ()
-{
-    if (pid > 0)
-    {
-        kill (pid, SIGTERM);
-        waitpid (pid, nullptr, 0);
-    }
-}
-
-void WineTestEnvironment::SetUp ()
+void WineTestEnvironment::SetUp()
 {
     char templ[] = "/tmp/ostrel-wine-XXXXXX";
     ASSERT_NE (mkdtemp (templ), nullptr);
@@ -73,7 +29,7 @@ void WineTestEnvironment::SetUp ()
     ASSERT_EQ (boot.exitCode, 0) << boot.errors;
 }
 
-void WineTestEnvironment::TearDown ()
+void WineTestEnvironment::TearDown()
 {
     runProcess ({ OSTREL_WINESERVER, "--kill" });
     display.reset();

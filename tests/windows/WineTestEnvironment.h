@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../common/VirtualDisplay.h"
 #include "Processes.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// A virtual X display of our own, stopped with the object.
-class VirtualDisplay
-{
-public:
-    VirtualDisplay ();
-    ~VirtualDisplay ();
-
-    std::string name; // ":N", empty when Xvfb did not start
-    pid_t pid = 0;
-};
 
 // Wine in a prefix made for this test program and removed after it, with its
 // windows on a virtual display, a temporary home folder and a loopback update

@@ -1,20 +1,18 @@
 #pragma once
 
-// A virtual X display of the test's own while this lives, for the editor's
-// window. The server is asked for one display number after another and says
-// when it listens on one, so tests running at once never share one (xvfb-run
-// -a only guesses a free number). The numbers start at 400: clear of :0,
-// where the framework looks when DISPLAY is unset, and of xvfb-run's, from
-// 99 up, which other tests use.
-#include <juce_core/juce_core.h>
-
-#include <string>
-
+// A virtual X display of the test's own while this lives. The server is
+// asked for one display number after another and says when it listens on
+// one, so tests running at once never share one (xvfb-run -a only guesses a
+// free number). The numbers start at 400: clear of :0, where the framework
+// looks when DISPLAY is unset, and of xvfb-run's, from 99 up, which other
+// tests use.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <string>
 
 extern char** environ;
 
@@ -23,9 +21,9 @@ class VirtualDisplay
 public:
     VirtualDisplay()
     {
-        for (int number = 400; number < 500 && name.isEmpty(); ++number)
+        for (int number = 400; number < 500 && name.empty(); ++number)
             if (start (number))
-                name = ":" + juce::String (number);
+                name = ":" + std::to_string (number);
     }
 
     ~VirtualDisplay()
@@ -37,13 +35,10 @@ public:
         }
     }
 
-    // What a run of the tool is started through to open its windows here.
-    juce::StringArray wrapper () const { return { "env", "DISPLAY=" + name }; }
-
-    juce::String name; // ":N", empty when Xvfb did not start
-
     VirtualDisplay (const VirtualDisplay&) = delete;
     VirtualDisplay& operator= (const VirtualDisplay&) = delete;
+
+    std::string name; // ":N", empty when Xvfb did not start
 
 private:
     // Whether a server now listens on this number; one that finds it taken
