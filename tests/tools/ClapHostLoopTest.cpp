@@ -4,6 +4,8 @@
 // shown here.
 #include "ClapHostLoop.h"
 
+#include "../common/MessageLoopScript.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,43 +111,6 @@ struct Pipe
     int writer () const { return ends[1]; }
 
     int ends[2]{ -1, -1 };
-};
-
-// Runs steps on the message thread inside the real dispatch loop, then stops
-// it (the loop runs once a process). A step returns false while it waits for
-// something and is tried again on the next beat; a generous limit ends a
-// wait that never comes true.
-class Script : private juce::Timer
-{
-public:
-    using Step = std::function<bool()>;
-
-    explicit Script (std::vector<Step> stepsToRun) : steps (std::move (stepsToRun)) {}
-
-    bool run (int beatMs, int limitMs)
-    {
-        deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
-        startTimer (beatMs);
-        juce::MessageManager::getInstance()->runDispatchLoop();
-        return next == steps.size();
-    }
-
-private:
-    void timerCallback () override
-    {
-        while (next < steps.size() && steps[next]())
-            ++next;
-
-        if (next == steps.size() || juce::Time::getMillisecondCounter() > deadline)
-        {
-            stopTimer();
-            juce::MessageManager::getInstance()->stopDispatchLoop();
-        }
-    }
-
-    std::vector<Step> steps;
-    size_t next = 0;
-    juce::uint32 deadline = 0;
 };
 
 // A step that waits this many beats: for what must not happen in them.
