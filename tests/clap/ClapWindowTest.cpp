@@ -536,13 +536,15 @@ TEST_F (ClapWindow, theEditorsSizeFollowsTheHostsScaleAndTheUsersZoom)
 // desktop scale at 1 on Linux, so the host's is the only one.)
 TEST_F (ClapWindow, theSizeTheHostIsToldIsTheSizeOfTheWindowItMade)
 {
+    // One editor, its scale set by the host again while it is shown.
+    LoopHost host;
+    ClapInstance instance (module, host.base);
+    ASSERT_TRUE (instance.plugin->init (instance.plugin));
+    ASSERT_TRUE (openEditor (instance, window));
     for (const auto scale : { 1.0, 1.5, 2.0 })
     {
         SCOPED_TRACE ("host scale " + std::to_string (scale));
-        LoopHost host;
-        ClapInstance instance (module, host.base);
-        ASSERT_TRUE (instance.plugin->init (instance.plugin));
-        ASSERT_TRUE (openEditor (instance, window, scale));
+        ASSERT_TRUE (guiOf (instance).set_scale (instance.plugin, scale));
         host.run (instance.plugin, std::chrono::milliseconds (300));
 
         std::uint32_t width = 0, height = 0;
@@ -550,8 +552,8 @@ TEST_F (ClapWindow, theSizeTheHostIsToldIsTheSizeOfTheWindowItMade)
         EXPECT_NEAR (width, editorWidth * scale, 1.0);
         EXPECT_NEAR (height, editorHeight * scale, 1.0);
         EXPECT_EQ (window.embeddedSize(), std::make_pair (width, height));
-        guiOf (instance).destroy (instance.plugin);
     }
+    guiOf (instance).destroy (instance.plugin);
 }
 
 TEST_F (ClapWindow, aClickInTheEditorReachesTheHostAsOneGesture)
